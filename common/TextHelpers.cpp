@@ -1,0 +1,69 @@
+#include "common/TextHelpers.h"
+
+#include <cstring>
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\t'; }
+
+} // namespace
+
+char* trimLeftText(char* text) {
+  char* start = text;
+  while (isBlank(*start)) {
+    ++start;
+  }
+  if (start != text) {
+    std::memmove(text, start, std::strlen(start) + 1);
+  }
+  return text;
+}
+
+char* trimRightText(char* text) {
+  std::size_t length = std::strlen(text);
+  while (length > 0 && isBlank(text[length - 1])) {
+    --length;
+  }
+  text[length] = 0;
+  return text;
+}
+
+char* trimText(char* text) { return trimLeftText(trimRightText(text)); }
+
+char* stripNewline(char* text) {
+  std::size_t length = std::strlen(text);
+  if (length > 0 && text[length - 1] == '\n') {
+    text[length - 1] = 0;
+  }
+  return text;
+}
+
+char* directoryText(char* text) {
+  stripNewline(text);
+  std::size_t length = std::strlen(text);
+  while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) {
+    --length;
+  }
+  if (length == 0 || text[length - 1] != '\\') {
+    text[length++] = '\\';
+  }
+  text[length] = 0;
+  return text;
+}
+
+char* pascalToText(char* text) {
+  std::size_t length = static_cast<unsigned char>(text[0]);
+  std::memmove(text, text + 1, length);
+  text[length] = 0;
+  return text;
+}
+
+char* textToPascal(char* text) {
+  std::size_t length = std::strlen(text);
+  if (length > 255) {
+    length = 255;
+  }
+  std::memmove(text + 1, text, length);
+  text[0] = static_cast<char>(length);
+  return text;
+}
