@@ -1,0 +1,84 @@
+// The module's header, host-call table and data block, and its init, run and exit entries.
+#include "frame/HostServices.h"
+#include "frame/PluginHeader.h"
+#include "frame/StartupTable.h"
+
+#include <csetjmp>
+
+int pluginMain(int count, char **words) __attribute__((weak));
+
+namespace {
+
+constexpr uintptr_t dataFillPointer = static_cast<uintptr_t>(0xABCDABCDABCDABCDull);
+
+constexpr HostDataBlock filledDataBlock() {
+  HostDataBlock block{};
+  block.userRecord = dataFillPointer;
+  block.today = dataFillPointer;
+  block.userNumber = PluginFormat::emptyDataWord;
+  block.levelCount = PluginFormat::emptyDataWord;
+  for (auto &word : block.reserved1)
+    word = PluginFormat::emptyDataWord;
+  block.levelTable = dataFillPointer;
+  block.baseDirectory = dataFillPointer;
+  block.systemDirectory = dataFillPointer;
+  block.configRecord = dataFillPointer;
+  for (auto &word : block.reserved2)
+    word = PluginFormat::emptyDataWord;
+  return block;
+}
+
+// The run state: where the early exits return to, and whether the run entry is active.
+std::jmp_buf runState;
+volatile bool running = false;
+
+void initEntry() {
+  runStartupTable(moduleStartupTable(), moduleStartupCount());
+}
+
+void exitEntry() {
+  runExitTable(moduleExitTable(), moduleExitCount());
+}
+
+// Nothing with a destructor may live in this frame: the early exits long-jump back into it.
+int16_t runEntry(int16_t count, char **words) {
+  int how = setjmp(runState);
+  if (how != 0) {
+    running = false;
+    return how == 1 ? 0 : -1;
+  }
+  running = true;
+  if (pluginMain != nullptr)
+    pluginMain(count, words);
+  else
+    HostLog(0, "module has no main function");
+  running = false;
+  return 0;
+}
+
+// Reached by the host from inside a service. Outside the run entry there is nothing to end, so
+// the call returns and the service finishes with an empty answer.
+void earlyExit(EarlyExit kind) {
+  if (!running)
+    return;
+  std::longjmp(runState, kind == EarlyExit::Failure ? 2 : 1);
+}
+
+} // namespace
+
+#define TVX_E1 PluginFormat::emptyTableEntry
+#define TVX_E4 TVX_E1, TVX_E1, TVX_E1, TVX_E1
+#define TVX_E16 TVX_E4, TVX_E4, TVX_E4, TVX_E4
+#define TVX_E64 TVX_E16, TVX_E16, TVX_E16, TVX_E16
+uintptr_t tvxHostCallTable[PluginFormat::hostCallCount] = {TVX_E64, TVX_E64, TVX_E64, TVX_E64};
+#undef TVX_E1
+#undef TVX_E4
+#undef TVX_E16
+#undef TVX_E64
+
+HostDataBlock tvxHostData = filledDataBlock();
+
+PluginHeader tvxPluginHeader = {
+    &exitEntry,       &initEntry,   PluginFormat::moduleWord,       &runEntry,
+    tvxHostCallTable, &tvxHostData, PluginFormat::interfaceVersion, &earlyExit,
+};
