@@ -78,7 +78,7 @@ constexpr int16_t functionSelectAllAreas = 44;
 // The function type of every entry.
 using PutCharFunction = void(int16_t character);
 using PrintfFunction = int16_t(const char *format, va_list arguments);
-using FormatTextFunction = char *(const char *format, va_list arguments);
+using FormatTextFunction = const char *(const char *format, va_list arguments);
 using SetColorCodeFunction = void(int16_t code);
 using RunFunctionFunction = int16_t(int16_t number, const char *option);
 using WaitKeyFunction = int16_t(const char *keys);

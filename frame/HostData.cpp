@@ -8,6 +8,10 @@ uint8_t *hostUserRecord() {
 const uint8_t *hostTodayBytes() {
   return reinterpret_cast<const uint8_t *>(tvxHostData.today);
 }
+Date hostToday() {
+  const uint8_t *bytes = hostTodayBytes();
+  return bytes != nullptr ? Date::load(bytes) : Date();
+}
 uint16_t hostUserNumber() {
   return tvxHostData.userNumber;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Read access to what the host lends a plug-in through the host data block. The host owns all
 // of it; a plug-in reads it and changes fields of the user record in place, never frees it.
+#include "common/Date.h"
+
 #include <cstdint>
 
 constexpr int hostUserRecordSize = 1331;
@@ -8,6 +10,7 @@ constexpr int hostConfigRecordSize = 2000;
 constexpr int hostLevelRowSize = 28;
 
 uint8_t *hostUserRecord();         // the current caller's record, 1331 bytes
+Date hostToday();                  // today
 const uint8_t *hostTodayBytes();   // today: day, month 1-12, year - 1900
 uint16_t hostUserNumber();         // the caller's record number in the user files
 const uint8_t *hostLevelRows();    // access-level rows of 28 bytes

@@ -45,7 +45,7 @@ int16_t HostPrintf(const char *format, ...) {
   return result;
 }
 
-char *FormatText(const char *format, ...) {
+const char *FormatText(const char *format, ...) {
   auto *function = hostEntry<FormatTextFunction>(HostCall::FormatText);
   if (function == nullptr) {
     emptyText[0] = 0;
@@ -53,7 +53,7 @@ char *FormatText(const char *format, ...) {
   }
   va_list arguments;
   va_start(arguments, format);
-  char *result = function(format, arguments);
+  const char *result = function(format, arguments);
   va_end(arguments);
   return result;
 }

@@ -24,7 +24,7 @@ void HostSetColorCode(int16_t code);                      // [130] colour code 1
 void HostClearEol();                                      // [192] clear to the end of the line
 int16_t HostShowFile(const char *name, int16_t, int16_t); // [160] screen file, no extension;
                                                           // nonzero when it was shown
-char *FormatText(const char *format, ...);                // [128] in a host buffer, valid until
+const char *FormatText(const char *format, ...);          // [128] in a host buffer, valid until
                                                           // the next call
 void HostRawOutput(int16_t on);                           // [202] 0: texts pass unchanged
 void HostPagingSwitch(int16_t on);                        // [205] 0: no More prompt
