@@ -1,0 +1,70 @@
+#include "common/FileSharing.h"
+
+#include "common/DosError.h"
+#include "common/System.h"
+
+namespace {
+
+enum ReservedByte { readersByte = 0, writersByte = 1, denyReadByte = 2, denyWriteByte = 3 };
+
+// Whether another open file description holds the reserved byte.
+int heldByOthers(int handle, ReservedByte byte) {
+  return System::testLock(handle, FileSharing::reservedBase + byte, 1, System::lockWrite);
+}
+
+int hold(int handle, ReservedByte byte) {
+  return System::setLock(handle, FileSharing::reservedBase + byte, 1, System::lockRead);
+}
+
+} // namespace
+
+int FileSharing::join(int handle, int access, int sharing) {
+  bool reads = access == 0 || access == 2;
+  bool writes = access == 1 || access == 2;
+  bool deniesRead = sharing == 0x10 || sharing == 0x30;
+  bool deniesWrite = sharing == 0x10 || sharing == 0x20;
+
+  int result = System::lockFile(handle);
+  if (result < 0)
+    return dosErrorFromErrno(-result);
+
+  struct Check {
+    bool wanted;
+    ReservedByte byte;
+  };
+  const Check checks[] = {
+      {reads, denyReadByte},
+      {writes, denyWriteByte},
+      {deniesRead, readersByte},
+      {deniesWrite, writersByte},
+  };
+  int error = dosOk;
+  for (const Check &check : checks) {
+    if (!check.wanted)
+      continue;
+    int held = heldByOthers(handle, check.byte);
+    if (held != 0) {
+      error = held > 0 ? dosAccessDenied : dosErrorFromErrno(-held);
+      break;
+    }
+  }
+
+  const Check holds[] = {
+      {reads, readersByte},
+      {writes, writersByte},
+      {deniesRead, denyReadByte},
+      {deniesWrite, denyWriteByte},
+  };
+  for (const Check &check : holds) {
+    if (error != dosOk || !check.wanted)
+      continue;
+    int held = hold(handle, check.byte);
+    if (held < 0)
+      error = dosErrorFromErrno(-held);
+  }
+  if (error != dosOk) {
+    System::setLock(handle, reservedBase, 4, System::unlock);
+  }
+  System::unlockFile(handle);
+  return error;
+}
