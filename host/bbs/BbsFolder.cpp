@@ -1,0 +1,54 @@
+#include "host/bbs/BbsFolder.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "common/System.h"
+
+BbsFolder::BbsFolder(std::string directory) {
+  size_t length = directory.size();
+  while (length > 1 && directory[length - 1] == '/')
+    --length;
+  directory_ = length == 0 ? std::string(1, '.') : directory.substr(0, length);
+}
+
+std::string BbsFolder::path(const std::string &name) const {
+  std::vector<std::string> names;
+  if (System::listDirectory(directory_, names) >= 0) {
+    for (const std::string &entry : names)
+      if (entry == name)
+        return directory_ + "/" + entry;
+    for (const std::string &entry : names)
+      if (strcasecmp(entry.c_str(), name.c_str()) == 0)
+        return directory_ + "/" + entry;
+  }
+  return directory_ + "/" + name;
+}
+
+bool BbsFolder::holdsBbs() const {
+  System::FileStatus status;
+  return System::status(path(configFile), status) >= 0 && status.isRegular;
+}
+
+void BbsFolder::mapDrive() const {
+  std::string drives;
+  System::environment("TVX_DRIVES", drives);
+  std::string absolute = directory_;
+  if (absolute.empty() || absolute[0] != '/')
+    absolute = System::currentDirectory() + "/" + absolute;
+  // Other drives stay as they are; an older entry for C: goes.
+  std::string value = "C=" + absolute;
+  for (size_t at = 0; at <= drives.size();) {
+    size_t end = drives.find(';', at);
+    if (end == std::string::npos)
+      end = drives.size();
+    std::string entry = drives.substr(at, end - at);
+    bool isDriveC = entry.size() > 1 && (entry[0] == 'C' || entry[0] == 'c') && entry[1] == '=';
+    if (!entry.empty() && !isDriveC)
+      value += ";" + entry;
+    at = end + 1;
+  }
+  setenv("TVX_DRIVES", value.c_str(), 1);
+}

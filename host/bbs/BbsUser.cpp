@@ -1,0 +1,116 @@
+#include "host/bbs/BbsUser.h"
+
+#include "host/bbs/RecordBytes.h"
+
+using namespace RecordBytes;
+
+BbsUser::BbsUser() {
+  clear();
+}
+
+void BbsUser::clear() {
+  bytes_.fill(0);
+}
+
+std::string BbsUser::name() const {
+  return getText(&bytes_[nameOffset], nameWidth);
+}
+
+void BbsUser::setName(const std::string &name) {
+  putText(&bytes_[nameOffset], nameWidth, name);
+}
+
+std::uint16_t BbsUser::level() const {
+  return get16(&bytes_[levelOffset]);
+}
+
+void BbsUser::setLevel(std::uint16_t level) {
+  put16(&bytes_[levelOffset], level);
+}
+
+std::uint32_t BbsUser::terminalFlags() const {
+  return get32(&bytes_[terminalFlagsOffset]);
+}
+
+void BbsUser::setTerminalFlags(std::uint32_t flags) {
+  put32(&bytes_[terminalFlagsOffset], flags);
+}
+
+std::int32_t BbsUser::kbytesToday() const {
+  return static_cast<std::int32_t>(get32(&bytes_[kbytesTodayOffset]));
+}
+
+void BbsUser::setKbytesToday(std::int32_t kbytes) {
+  put32(&bytes_[kbytesTodayOffset], static_cast<std::uint32_t>(kbytes));
+}
+
+std::string BbsUser::passwordHash() const {
+  return getText(&bytes_[passwordHashOffset], passwordHashWidth);
+}
+
+void BbsUser::setPasswordHash(const std::string &hash) {
+  putText(&bytes_[passwordHashOffset], passwordHashWidth, hash);
+}
+
+std::uint32_t BbsUser::calls() const {
+  return get32(&bytes_[callsOffset]);
+}
+
+void BbsUser::setCalls(std::uint32_t calls) {
+  put32(&bytes_[callsOffset], calls);
+}
+
+Date BbsUser::firstCallDate() const {
+  return Date::load(&bytes_[firstCallDateOffset]);
+}
+
+void BbsUser::setFirstCallDate(const Date &date) {
+  date.store(&bytes_[firstCallDateOffset]);
+}
+
+Date BbsUser::lastCallDate() const {
+  return Date::load(&bytes_[lastCallDateOffset]);
+}
+
+void BbsUser::setLastCallDate(const Date &date) {
+  date.store(&bytes_[lastCallDateOffset]);
+}
+
+int BbsUser::lastCallHour() const {
+  return bytes_[lastCallHourOffset];
+}
+
+int BbsUser::lastCallMinute() const {
+  return bytes_[lastCallMinuteOffset];
+}
+
+void BbsUser::setLastCallTime(int hour, int minute) {
+  bytes_[lastCallHourOffset] = static_cast<std::uint8_t>(hour);
+  bytes_[lastCallMinuteOffset] = static_cast<std::uint8_t>(minute);
+}
+
+std::uint16_t BbsUser::minutesToday() const {
+  return get16(&bytes_[minutesTodayOffset]);
+}
+
+void BbsUser::setMinutesToday(std::uint16_t minutes) {
+  put16(&bytes_[minutesTodayOffset], minutes);
+}
+
+bool BbsUser::isDeleted() const {
+  return (get16(&bytes_[hostFlagsOffset]) & flagDeleted) != 0;
+}
+
+void BbsUser::setDeleted(bool deleted) {
+  std::uint16_t flags = get16(&bytes_[hostFlagsOffset]);
+  flags = deleted ? flags | flagDeleted : flags & ~flagDeleted;
+  put16(&bytes_[hostFlagsOffset], flags);
+}
+
+std::string BbsUser::location() const {
+  return getText(&bytes_[locationOffset], locationWidth);
+}
+
+void BbsUser::setLocation(const std::string &location) {
+  putText(&bytes_[locationOffset], locationWidth, location);
+}
