@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "common/Crc.h"
 #include "common/System.h"
@@ -172,31 +173,53 @@ bool UserBase::read(int number, BbsUser &user) {
 }
 
 bool UserBase::writeLocked(int handle, int number, const BbsUser &user) {
-  if (!writeAt(handle, recordStart(number), user.data(), BbsUser::recordSize))
+  // The old bytes of the three records, to put back when a later file fails,
+  // so a failed write leaves the files as they were.
+  std::int64_t userOffset = recordStart(number);
+  BbsUser oldUser;
+  std::int64_t oldUserLength = readAt(handle, userOffset, oldUser.data(), BbsUser::recordSize);
+  auto restoreUser = [&] {
+    if (oldUserLength == BbsUser::recordSize)
+      writeAt(handle, userOffset, oldUser.data(), BbsUser::recordSize);
+    else if (oldUserLength == 0)
+      System::truncate(handle, userOffset);
+  };
+  if (oldUserLength < 0 || !writeAt(handle, userOffset, user.data(), BbsUser::recordSize))
     return fail(errorFile);
 
   Handle extensionFile(System::open(folder_.path(BbsFolder::extensionFile), O_RDWR | O_CREAT));
-  if (!extensionFile.isOpen())
-    return fail(errorFile);
+  std::uint8_t oldExtension[ExtensionMirror::extensionSize] = {};
   std::uint8_t extension[ExtensionMirror::extensionSize] = {};
   std::int64_t extensionOffset = std::int64_t(number) * ExtensionMirror::extensionSize;
-  std::int64_t got = readAt(extensionFile.get(), extensionOffset, extension, sizeof extension);
-  if (got < static_cast<std::int64_t>(sizeof extension))
-    std::fill(extension + (got > 0 ? got : 0), extension + sizeof extension, 0);
-  ExtensionMirror::toExtension(user, extension);
-  if (!writeAt(extensionFile.get(), extensionOffset, extension, sizeof extension))
+  std::int64_t got = extensionFile.isOpen() ? readAt(extensionFile.get(), extensionOffset,
+                                                     oldExtension, sizeof oldExtension)
+                                            : -1;
+  if (got < 0) {
+    restoreUser();
     return fail(errorFile);
+  }
+  std::memcpy(extension, oldExtension, sizeof extension);
+  ExtensionMirror::toExtension(user, extension);
+  if (!writeAt(extensionFile.get(), extensionOffset, extension, sizeof extension)) {
+    restoreUser();
+    return fail(errorFile);
+  }
 
   Handle indexFile(System::open(folder_.path(BbsFolder::indexFile), O_RDWR | O_CREAT));
-  if (!indexFile.isOpen())
-    return fail(errorFile);
   std::uint8_t entry[indexSize] = {};
   std::int64_t indexOffset = std::int64_t(number) * indexSize;
-  if (readAt(indexFile.get(), indexOffset, entry, sizeof entry) < 0)
+  bool indexDone =
+      indexFile.isOpen() && readAt(indexFile.get(), indexOffset, entry, sizeof entry) >= 0;
+  if (indexDone) {
+    RecordBytes::put32(entry + indexChecksumOffset, indexChecksum(user.name()));
+    indexDone = writeAt(indexFile.get(), indexOffset, entry, sizeof entry);
+  }
+  if (!indexDone) {
+    if (got == static_cast<std::int64_t>(sizeof oldExtension))
+      writeAt(extensionFile.get(), extensionOffset, oldExtension, sizeof oldExtension);
+    restoreUser();
     return fail(errorFile);
-  RecordBytes::put32(entry + indexChecksumOffset, indexChecksum(user.name()));
-  if (!writeAt(indexFile.get(), indexOffset, entry, sizeof entry))
-    return fail(errorFile);
+  }
   lastError_ = ok;
   return true;
 }
