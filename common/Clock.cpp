@@ -7,7 +7,9 @@ namespace {
 ClockSource installedSource = nullptr;
 LocalTime fixedTime{};
 
-LocalTime readFixedTime() { return fixedTime; }
+LocalTime readFixedTime() {
+  return fixedTime;
+}
 
 } // namespace
 
@@ -26,7 +28,9 @@ LocalTime systemClock() {
   return time;
 }
 
-LocalTime readClock() { return installedSource != nullptr ? installedSource() : systemClock(); }
+LocalTime readClock() {
+  return installedSource != nullptr ? installedSource() : systemClock();
+}
 
 ClockSource setClockSource(ClockSource source) {
   ClockSource previous = installedSource;
@@ -34,7 +38,7 @@ ClockSource setClockSource(ClockSource source) {
   return previous;
 }
 
-void setFixedClock(const LocalTime& time) {
+void setFixedClock(const LocalTime &time) {
   fixedTime = time;
   installedSource = readFixedTime;
 }

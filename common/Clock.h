@@ -29,4 +29,4 @@ LocalTime systemClock();
 // Installs a source (null restores the system clock); returns the previous one.
 ClockSource setClockSource(ClockSource source);
 // Installs a source that always returns the given time.
-void setFixedClock(const LocalTime& time);
+void setFixedClock(const LocalTime &time);

@@ -54,8 +54,8 @@ unsigned char upper(char c) {
 
 } // namespace
 
-std::uint32_t crc32(const void* buffer, std::size_t n) {
-  const unsigned char* bytes = static_cast<const unsigned char*>(buffer);
+std::uint32_t crc32(const void *buffer, std::size_t n) {
+  const unsigned char *bytes = static_cast<const unsigned char *>(buffer);
   std::uint32_t crc = 0xFFFFFFFFu;
   for (std::size_t i = 0; i < n; ++i) {
     crc = crc32Step(crc, bytes[i]);
@@ -63,7 +63,7 @@ std::uint32_t crc32(const void* buffer, std::size_t n) {
   return ~crc;
 }
 
-std::uint32_t crc32Text(const char* text) {
+std::uint32_t crc32Text(const char *text) {
   std::uint32_t crc = 0xFFFFFFFFu;
   for (; *text != 0; ++text) {
     crc = crc32Step(crc, static_cast<unsigned char>(*text));
@@ -71,7 +71,7 @@ std::uint32_t crc32Text(const char* text) {
   return ~crc;
 }
 
-std::uint32_t crc32Upper(const char* text) {
+std::uint32_t crc32Upper(const char *text) {
   std::uint32_t crc = 0xFFFFFFFFu;
   for (; *text != 0; ++text) {
     crc = crc32Step(crc, upper(*text));
@@ -79,8 +79,8 @@ std::uint32_t crc32Upper(const char* text) {
   return ~crc;
 }
 
-std::uint16_t crc16(const void* buffer, std::size_t n) {
-  const unsigned char* bytes = static_cast<const unsigned char*>(buffer);
+std::uint16_t crc16(const void *buffer, std::size_t n) {
+  const unsigned char *bytes = static_cast<const unsigned char *>(buffer);
   std::uint16_t crc = 0;
   for (std::size_t i = 0; i < n; ++i) {
     crc = crc16Step(crc, bytes[i]);
@@ -88,7 +88,7 @@ std::uint16_t crc16(const void* buffer, std::size_t n) {
   return crc;
 }
 
-std::uint16_t crc16Text(const char* text) {
+std::uint16_t crc16Text(const char *text) {
   std::uint16_t crc = 0;
   for (; *text != 0; ++text) {
     crc = crc16Step(crc, static_cast<unsigned char>(*text));
@@ -96,7 +96,7 @@ std::uint16_t crc16Text(const char* text) {
   return crc;
 }
 
-std::uint16_t crc16Upper(const char* text) {
+std::uint16_t crc16Upper(const char *text) {
   std::uint16_t crc = 0;
   for (; *text != 0; ++text) {
     crc = crc16Step(crc, upper(*text));

@@ -5,24 +5,28 @@
 
 #include "common/Clock.h"
 
-const char* const weekDayShortNames[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-const char* const weekDayTwoLetterNames[7] = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
-const char* const weekDayNames[7] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+const char *const weekDayShortNames[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+const char *const weekDayTwoLetterNames[7] = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
+const char *const weekDayNames[7] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                      "Friday", "Saturday", "Sunday"};
-const char* const monthShortNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+const char *const monthShortNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const monthNames[12] = {"January", "February", "March",     "April",
-                                    "May",     "June",     "July",      "August",
-                                    "September", "October", "November", "December"};
+const char *const monthNames[12] = {"January",   "February", "March",    "April",
+                                    "May",       "June",     "July",     "August",
+                                    "September", "October",  "November", "December"};
 const std::int8_t daysPerMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 namespace {
 
 // Days in the years 1 to y.
-std::int32_t yearsToDays(std::int32_t y) { return 365 * y + y / 4 - y / 100 + y / 400; }
+std::int32_t yearsToDays(std::int32_t y) {
+  return 365 * y + y / 4 - y / 100 + y / 400;
+}
 
 // Days before month m, counting February as 30 days.
-std::int32_t monthsToDays(std::int32_t m) { return (3057 * m - 3007) / 100; }
+std::int32_t monthsToDays(std::int32_t m) {
+  return (3057 * m - 3007) / 100;
+}
 
 // The day of the year of the given fields.
 int dayOfYearOf(int day, int month, int fullYear) {
@@ -34,11 +38,11 @@ int dayOfYearOf(int day, int month, int fullYear) {
 }
 
 // Names for a table index, empty for an index out of range (invalid dates).
-const char* tableName(const char* const* table, int size, int index) {
+const char *tableName(const char *const *table, int size, int index) {
   return index >= 0 && index < size ? table[index] : "";
 }
 
-void appendNumber(String& out, const char* format, int value) {
+void appendNumber(String &out, const char *format, int value) {
   char digits[16];
   std::snprintf(digits, sizeof digits, format, value);
   out.append(digits);
@@ -96,18 +100,18 @@ void Date::setDosDate(std::uint16_t word) {
   year = static_cast<std::int8_t>(((word >> 9) & 0x7F) + 80);
 }
 
-Date Date::load(const std::uint8_t* bytes) {
+Date Date::load(const std::uint8_t *bytes) {
   return Date(static_cast<std::int8_t>(bytes[0]), static_cast<std::int8_t>(bytes[1]),
               static_cast<std::int8_t>(bytes[2]));
 }
 
-void Date::store(std::uint8_t* bytes) const {
+void Date::store(std::uint8_t *bytes) const {
   bytes[0] = static_cast<std::uint8_t>(day);
   bytes[1] = static_cast<std::uint8_t>(month);
   bytes[2] = static_cast<std::uint8_t>(year);
 }
 
-std::int8_t& Date::field(int i) {
+std::int8_t &Date::field(int i) {
   if (i == 0) {
     return day;
   }
@@ -117,7 +121,7 @@ std::int8_t& Date::field(int i) {
   return year;
 }
 
-int Date::compare(const Date& a, const Date& b) {
+int Date::compare(const Date &a, const Date &b) {
   if (a.year != b.year) {
     return a.year - b.year;
   }
@@ -131,7 +135,9 @@ bool Date::isValid() const {
   return day >= 1 && month >= 1 && month <= 12 && year >= 0 && day <= daysInMonth();
 }
 
-bool Date::isLeapYear() const { return isLeap(1900 + year); }
+bool Date::isLeapYear() const {
+  return isLeap(1900 + year);
+}
 
 int Date::weekDay() const {
   int remainder = static_cast<int>((dayNumber() - 1) % 7);
@@ -154,11 +160,15 @@ int Date::weeksInYear(int year) const {
   return Date(31, 12, year == 0 ? this->year : year).weekNumber();
 }
 
-int Date::dayOfYear() const { return dayOfYearOf(day, month, 1900 + year); }
+int Date::dayOfYear() const {
+  return dayOfYearOf(day, month, 1900 + year);
+}
 
-DayNumber Date::dayNumber() const { return yearsToDays(1899 + year) + dayOfYear(); }
+DayNumber Date::dayNumber() const {
+  return yearsToDays(1899 + year) + dayOfYear();
+}
 
-std::int16_t Date::daysBetween(const Date& a, const Date& b) {
+std::int16_t Date::daysBetween(const Date &a, const Date &b) {
   return static_cast<std::int16_t>(a.dayNumber() - b.dayNumber());
 }
 
@@ -180,7 +190,7 @@ int Date::daysInYear(int year) const {
   return isLeap(1900 + (year == 0 ? this->year : year)) ? 366 : 365;
 }
 
-int Date::yearsBetween(const Date& a, const Date& b) {
+int Date::yearsBetween(const Date &a, const Date &b) {
   int years = a.year - b.year;
   if (a < Date(b.day, b.month, a.year)) {
     --years;
@@ -188,13 +198,13 @@ int Date::yearsBetween(const Date& a, const Date& b) {
   return years;
 }
 
-String Date::format(const char* pattern) const {
+String Date::format(const char *pattern) const {
   String out;
   if (pattern == nullptr) {
     return out;
   }
-  for (const char* run = pattern; *run != 0;) {
-    const char* end = run;
+  for (const char *run = pattern; *run != 0;) {
+    const char *end = run;
     while (*end == *run) {
       ++end;
     }

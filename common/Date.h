@@ -37,22 +37,22 @@ public:
   void setDosDate(std::uint16_t word);
 
   // The three bytes day, month, year.
-  static Date load(const std::uint8_t* bytes);
-  void store(std::uint8_t* bytes) const;
+  static Date load(const std::uint8_t *bytes);
+  void store(std::uint8_t *bytes) const;
 
   // The day (0), the month (1) or the year (any other i).
-  std::int8_t& field(int i);
+  std::int8_t &field(int i);
 
   // The difference of the first unequal field, year first, then month, then
   // day; 0 when equal.
-  static int compare(const Date& a, const Date& b);
-  bool operator<(const Date& other) const { return compare(*this, other) < 0; }
-  bool operator>(const Date& other) const { return compare(*this, other) > 0; }
-  bool operator<=(const Date& other) const { return compare(*this, other) <= 0; }
-  bool operator>=(const Date& other) const { return compare(*this, other) >= 0; }
-  bool operator==(const Date& other) const { return compare(*this, other) == 0; }
+  static int compare(const Date &a, const Date &b);
+  bool operator<(const Date &other) const { return compare(*this, other) < 0; }
+  bool operator>(const Date &other) const { return compare(*this, other) > 0; }
+  bool operator<=(const Date &other) const { return compare(*this, other) <= 0; }
+  bool operator>=(const Date &other) const { return compare(*this, other) >= 0; }
+  bool operator==(const Date &other) const { return compare(*this, other) == 0; }
   // The difference itself: non-zero when the dates differ.
-  int operator!=(const Date& other) const { return compare(*this, other); }
+  int operator!=(const Date &other) const { return compare(*this, other); }
 
   bool isValid() const;
   bool isLeapYear() const;
@@ -67,19 +67,19 @@ public:
   int dayOfYear() const;
   DayNumber dayNumber() const;
   // dayNumber(a) - dayNumber(b) in 16 bits (wraps beyond 32767 days).
-  static std::int16_t daysBetween(const Date& a, const Date& b);
+  static std::int16_t daysBetween(const Date &a, const Date &b);
   // Days of the month (0: the date's own month), February by the date's year.
   int daysInMonth(int month = 0) const;
   // 365 or 366 for the year offset (0: the date's own year).
   int daysInYear(int year = 0) const;
   // Whole years from b to a: the age at date a of something dated b.
-  static int yearsBetween(const Date& a, const Date& b);
+  static int yearsBetween(const Date &a, const Date &b);
 
   // Text through a template such as "DD MMM" or "WWWW, DD MMMM CCYY". Runs of
   // equal characters that match a token (ignoring letter case) are replaced:
   // D DD (day), WW WWW WWWW (weekday), M MM MMM MMMM (month), YY (year mod
   // 100), CC (century); anything else is copied.
-  String format(const char* pattern) const;
+  String format(const char *pattern) const;
 
   static bool isLeap(int fullYear);
 };
@@ -87,9 +87,9 @@ public:
 static_assert(sizeof(Date) == 3, "Date is stored as three bytes");
 
 // Fixed name tables, indexed by weekday (0 = Monday) and month - 1.
-extern const char* const weekDayNames[7];
-extern const char* const weekDayShortNames[7];
-extern const char* const weekDayTwoLetterNames[7];
-extern const char* const monthNames[12];
-extern const char* const monthShortNames[12];
+extern const char *const weekDayNames[7];
+extern const char *const weekDayShortNames[7];
+extern const char *const weekDayTwoLetterNames[7];
+extern const char *const monthNames[12];
+extern const char *const monthShortNames[12];
 extern const std::int8_t daysPerMonth[12];

@@ -16,11 +16,11 @@ int fillPoint = 0;
 
 // Weak, so that in a plug-in the frame's stub for the host's formatting
 // service of the same name is the one linked.
-__attribute__((weak)) const char* FormatText(const char* format, ...) {
+__attribute__((weak)) const char *FormatText(const char *format, ...) {
   if (fillPoint >= rewindPoint) {
     fillPoint = 0;
   }
-  char* result = area + fillPoint;
+  char *result = area + fillPoint;
   int room = areaSize - fillPoint;
   va_list arguments;
   va_start(arguments, format);

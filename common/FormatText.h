@@ -8,4 +8,4 @@
 // result therefore stays valid only for a few further calls: use it at once.
 // A result that does not fit in the rest of the area ends the program with
 // exit code 1.
-const char* FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+const char *FormatText(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -3,22 +3,24 @@
 #include <new>
 
 ItemList::~ItemList() {
-  Node* node = head_;
+  Node *node = head_;
   while (node != nullptr) {
-    Node* next = node->next;
+    Node *next = node->next;
     delete node->item;
     delete node;
     node = next;
   }
 }
 
-std::int16_t ItemList::compare(const ListItem*, const ListItem*) const { return 0; }
+std::int16_t ItemList::compare(const ListItem *, const ListItem *) const {
+  return 0;
+}
 
-bool ItemList::append(ListItem* item) {
+bool ItemList::append(ListItem *item) {
   if (count_ == INT16_MAX) {
     return false;
   }
-  Node* node = new (std::nothrow) Node{tail_, nullptr, item};
+  Node *node = new (std::nothrow) Node{tail_, nullptr, item};
   if (node == nullptr) {
     return false;
   }
@@ -35,7 +37,7 @@ bool ItemList::append(ListItem* item) {
 }
 
 void ItemList::remove() {
-  Node* node = current_;
+  Node *node = current_;
   if (node == nullptr) {
     return;
   }
@@ -94,7 +96,7 @@ bool ItemList::seek(int i) {
   return true;
 }
 
-ListItem* ItemList::get(int i) {
+ListItem *ItemList::get(int i) {
   if (i == -1) {
     return current_ != nullptr ? current_->item : nullptr;
   }
@@ -105,10 +107,10 @@ void ItemList::sort() {
   if (count_ <= 1) {
     return;
   }
-  for (Node* p = head_; p != tail_; p = p->next) {
-    for (Node* q = p->next; q != nullptr; q = q->next) {
+  for (Node *p = head_; p != tail_; p = p->next) {
+    for (Node *q = p->next; q != nullptr; q = q->next) {
       if (compare(p->item, q->item) > 0) {
-        ListItem* item = p->item;
+        ListItem *item = p->item;
         p->item = q->item;
         q->item = item;
       }

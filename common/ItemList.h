@@ -20,19 +20,19 @@ public:
 class ItemList {
 public:
   ItemList() = default;
-  ItemList(const ItemList&) = delete;
-  ItemList& operator=(const ItemList&) = delete;
+  ItemList(const ItemList &) = delete;
+  ItemList &operator=(const ItemList &) = delete;
   // Destroys every node and item, from the head on.
   virtual ~ItemList();
 
   // The ordering used by sort(): negative, 0 or positive. The base version
   // calls every pair equal.
-  virtual std::int16_t compare(const ListItem* a, const ListItem* b) const;
+  virtual std::int16_t compare(const ListItem *a, const ListItem *b) const;
 
   // Adds item after the tail and makes it current; the list owns it from
   // then on. False, with the list unchanged and the item still the caller's,
   // when no node can be allocated or the list holds 32767 items.
-  bool append(ListItem* item);
+  bool append(ListItem *item);
   // Destroys the current node and its item. The next node becomes current
   // (same index), else the previous one, else none (index -1).
   void remove();
@@ -45,7 +45,7 @@ public:
   bool next() { return seek(currentIndex_ + 1); }
   bool prev() { return seek(currentIndex_ - 1); }
   // The current item (i = -1) or item i; null when there is none.
-  ListItem* get(int i = -1);
+  ListItem *get(int i = -1);
   std::int16_t currentIndex() const { return currentIndex_; }
   bool isFirst() const { return current_ != nullptr && current_ == head_; }
   bool isLast() const { return current_ != nullptr && current_ == tail_; }
@@ -56,14 +56,14 @@ public:
 
 private:
   struct Node {
-    Node* previous;
-    Node* next;
-    ListItem* item;
+    Node *previous;
+    Node *next;
+    ListItem *item;
   };
 
-  Node* head_ = nullptr;
-  Node* tail_ = nullptr;
-  Node* current_ = nullptr;
+  Node *head_ = nullptr;
+  Node *tail_ = nullptr;
+  Node *current_ = nullptr;
   std::int16_t currentIndex_ = 0;
   std::int16_t count_ = 0;
   bool atEnd_ = false;

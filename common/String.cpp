@@ -13,22 +13,30 @@ namespace {
 // The buffer of every empty String that owns nothing yet.
 char emptyText[1] = {0};
 
-int textLength(const char* text) {
+int textLength(const char *text) {
   if (text == nullptr) {
     return 0;
   }
   std::size_t length = std::strlen(text);
   return length > static_cast<std::size_t>(String::maxLength) ? String::maxLength
-                                                               : static_cast<int>(length);
+                                                              : static_cast<int>(length);
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\t'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\n' || c == '\t';
+}
 
-bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool isLetter(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char upper(char c) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char lower(char c) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 bool isColourCode(char c) {
   unsigned char b = static_cast<unsigned char>(c);
@@ -36,7 +44,7 @@ bool isColourCode(char c) {
 }
 
 // Case-blind comparison of two zero-terminated texts, as stricmp.
-int compareIgnoringCase(const char* a, const char* b) {
+int compareIgnoringCase(const char *a, const char *b) {
   for (;; ++a, ++b) {
     int ca = std::tolower(static_cast<unsigned char>(*a));
     int cb = std::tolower(static_cast<unsigned char>(*b));
@@ -46,7 +54,7 @@ int compareIgnoringCase(const char* a, const char* b) {
   }
 }
 
-bool matchesAt(const char* text, const char* pattern, int count, bool caseSensitive) {
+bool matchesAt(const char *text, const char *pattern, int count, bool caseSensitive) {
   for (int i = 0; i < count; ++i) {
     if (caseSensitive ? text[i] != pattern[i] : lower(text[i]) != lower(pattern[i])) {
       return false;
@@ -59,16 +67,20 @@ bool matchesAt(const char* text, const char* pattern, int count, bool caseSensit
 
 String::String() : buffer_(emptyText), capacity_(1), length_(0) {}
 
-String::String(const String& other) : String() { assign(other); }
+String::String(const String &other) : String() {
+  assign(other);
+}
 
-String::String(String&& other) noexcept
+String::String(String &&other) noexcept
     : buffer_(other.buffer_), capacity_(other.capacity_), length_(other.length_) {
   other.buffer_ = emptyText;
   other.capacity_ = 1;
   other.length_ = 0;
 }
 
-String::String(const char* text) : String() { assign(text); }
+String::String(const char *text) : String() {
+  assign(text);
+}
 
 String::String(char c, int count) : String() {
   if (count > maxLength) {
@@ -85,9 +97,11 @@ String::~String() {
   }
 }
 
-String& String::operator=(const String& other) { return assign(other); }
+String &String::operator=(const String &other) {
+  return assign(other);
+}
 
-String& String::operator=(String&& other) noexcept {
+String &String::operator=(String &&other) noexcept {
   if (this != &other) {
     if (buffer_ != emptyText) {
       std::free(buffer_);
@@ -102,7 +116,9 @@ String& String::operator=(String&& other) noexcept {
   return *this;
 }
 
-String& String::operator=(const char* text) { return assign(text); }
+String &String::operator=(const char *text) {
+  return assign(text);
+}
 
 bool String::setCapacity(std::uint16_t capacity) {
   if (capacity == capacity_) {
@@ -118,8 +134,8 @@ bool String::setCapacity(std::uint16_t capacity) {
     emptyText[0] = 0;
     return true;
   }
-  char* grown = static_cast<char*>(
-      std::realloc(buffer_ == emptyText ? nullptr : buffer_, capacity));
+  char *grown =
+      static_cast<char *>(std::realloc(buffer_ == emptyText ? nullptr : buffer_, capacity));
   if (grown == nullptr) {
     // A buffer that cannot shrink is simply kept larger.
     return capacity < capacity_;
@@ -153,7 +169,7 @@ bool String::setLength(int length) {
   return true;
 }
 
-String& String::assignBytes(const char* bytes, int count) {
+String &String::assignBytes(const char *bytes, int count) {
   if (bytes == buffer_) {
     setLength(count);
     return *this;
@@ -172,7 +188,7 @@ String& String::assignBytes(const char* bytes, int count) {
   return *this;
 }
 
-String& String::appendBytes(const char* bytes, int count) {
+String &String::appendBytes(const char *bytes, int count) {
   if (count > maxLength - length_) {
     count = maxLength - length_;
   }
@@ -190,33 +206,41 @@ String& String::appendBytes(const char* bytes, int count) {
   return *this;
 }
 
-String& String::assign(const char* text) { return assignBytes(text, textLength(text)); }
+String &String::assign(const char *text) {
+  return assignBytes(text, textLength(text));
+}
 
-String& String::assign(const String& other) {
+String &String::assign(const String &other) {
   if (&other == this) {
     return *this;
   }
   return assignBytes(other.buffer_, other.length_);
 }
 
-String& String::assign(char c) { return assignBytes(&c, c == 0 ? 0 : 1); }
+String &String::assign(char c) {
+  return assignBytes(&c, c == 0 ? 0 : 1);
+}
 
-String& String::assign(std::int16_t number) { return assign(static_cast<std::int32_t>(number)); }
+String &String::assign(std::int16_t number) {
+  return assign(static_cast<std::int32_t>(number));
+}
 
-String& String::assign(std::int32_t number) {
+String &String::assign(std::int32_t number) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%ld", static_cast<long>(number));
   return assign(digits);
 }
 
-String& String::clear() {
+String &String::clear() {
   setLength(0);
   return *this;
 }
 
-String& String::append(const char* text) { return appendBytes(text, textLength(text)); }
+String &String::append(const char *text) {
+  return appendBytes(text, textLength(text));
+}
 
-String& String::append(const String& other) {
+String &String::append(const String &other) {
   if (&other == this) {
     String copy(other);
     return appendBytes(copy.buffer_, copy.length_);
@@ -224,35 +248,39 @@ String& String::append(const String& other) {
   return appendBytes(other.buffer_, other.length_);
 }
 
-String& String::append(char c) { return c == 0 ? *this : appendBytes(&c, 1); }
+String &String::append(char c) {
+  return c == 0 ? *this : appendBytes(&c, 1);
+}
 
-String& String::operator+=(std::int16_t number) { return *this += static_cast<std::int32_t>(number); }
+String &String::operator+=(std::int16_t number) {
+  return *this += static_cast<std::int32_t>(number);
+}
 
-String& String::operator+=(std::int32_t number) {
+String &String::operator+=(std::int32_t number) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%ld", static_cast<long>(number));
   return append(digits);
 }
 
-int String::compare(const char* text) const {
+int String::compare(const char *text) const {
   return compareIgnoringCase(buffer_, text == nullptr ? "" : text);
 }
 
-String& String::toUpper() {
+String &String::toUpper() {
   for (int i = 0; i < length_; ++i) {
     buffer_[i] = upper(buffer_[i]);
   }
   return *this;
 }
 
-String& String::toLower() {
+String &String::toLower() {
   for (int i = 0; i < length_; ++i) {
     buffer_[i] = lower(buffer_[i]);
   }
   return *this;
 }
 
-String& String::capitalise() {
+String &String::capitalise() {
   char previous = ' ';
   for (int i = 0; i < length_; ++i) {
     char c = buffer_[i];
@@ -264,7 +292,7 @@ String& String::capitalise() {
   return *this;
 }
 
-String& String::remove(int pos, int count) {
+String &String::remove(int pos, int count) {
   if (pos < 0 || pos >= length_) {
     return *this;
   }
@@ -278,7 +306,7 @@ String& String::remove(int pos, int count) {
   return *this;
 }
 
-String& String::insert(int pos, const char* text) {
+String &String::insert(int pos, const char *text) {
   if (pos < 0) {
     pos = 0;
   }
@@ -309,21 +337,21 @@ String String::substring(int start, int count) const {
   return result;
 }
 
-String& String::removeFirst(char c) {
+String &String::removeFirst(char c) {
   if (length_ > 0 && (c == 0 || buffer_[0] == c)) {
     remove(0, 1);
   }
   return *this;
 }
 
-String& String::removeLast(char c) {
+String &String::removeLast(char c) {
   if (length_ > 0 && (c == 0 || buffer_[length_ - 1] == c)) {
     setLength(length_ - 1);
   }
   return *this;
 }
 
-String& String::trimLeft() {
+String &String::trimLeft() {
   int start = 0;
   while (start < length_ && isBlank(buffer_[start])) {
     ++start;
@@ -335,7 +363,7 @@ String& String::trimLeft() {
   return *this;
 }
 
-String& String::trimRight() {
+String &String::trimRight() {
   int end = length_;
   while (end > 0 && isBlank(buffer_[end - 1])) {
     --end;
@@ -346,9 +374,11 @@ String& String::trimRight() {
   return *this;
 }
 
-String& String::trim() { return trimRight().trimLeft(); }
+String &String::trim() {
+  return trimRight().trimLeft();
+}
 
-String& String::justify(int type, int width) {
+String &String::justify(int type, int width) {
   int visible = length_;
   for (int i = 0; i < length_; ++i) {
     if (isColourCode(buffer_[i])) {
@@ -380,7 +410,7 @@ String& String::justify(int type, int width) {
   return *this;
 }
 
-int String::find(const char* text, bool caseSensitive) const {
+int String::find(const char *text, bool caseSensitive) const {
   int count = textLength(text);
   for (int p = 0; p + count <= length_; ++p) {
     if (matchesAt(buffer_ + p, text, count, caseSensitive)) {
@@ -390,7 +420,7 @@ int String::find(const char* text, bool caseSensitive) const {
   return -1;
 }
 
-int String::replace(const char* find, const char* with, bool caseSensitive, int maxCount) {
+int String::replace(const char *find, const char *with, bool caseSensitive, int maxCount) {
   int findLength = textLength(find);
   if (findLength == 0) {
     return 0;
@@ -418,16 +448,20 @@ int String::replace(const char* find, const char* with, bool caseSensitive, int 
   return count;
 }
 
-std::uint16_t String::crc16() const { return ::crc16(buffer_, static_cast<std::size_t>(length_)); }
+std::uint16_t String::crc16() const {
+  return ::crc16(buffer_, static_cast<std::size_t>(length_));
+}
 
-std::uint16_t String::crc16Upper() const { return ::crc16Upper(buffer_); }
+std::uint16_t String::crc16Upper() const {
+  return ::crc16Upper(buffer_);
+}
 
-String& String::shrink() {
+String &String::shrink() {
   setCapacity(capacityFor(length_));
   return *this;
 }
 
-String& String::reserve(int n) {
+String &String::reserve(int n) {
   if (n < length_) {
     n = length_;
   }
@@ -438,14 +472,14 @@ String& String::reserve(int n) {
   return *this;
 }
 
-String& String::setPath(const char* directory, const char* name, const char* extension) {
+String &String::setPath(const char *directory, const char *name, const char *extension) {
   String result(directory);
   result.append(name);
   result.append(extension);
   return *this = std::move(result);
 }
 
-String& String::addBackslash() {
+String &String::addBackslash() {
   if (lastChar() != '\\') {
     append('\\');
   }
@@ -454,7 +488,7 @@ String& String::addBackslash() {
 
 namespace {
 
-int lastSeparator(const char* text, int length) {
+int lastSeparator(const char *text, int length) {
   for (int i = length - 1; i >= 0; --i) {
     if (text[i] == '\\' || text[i] == '/') {
       return i;
@@ -465,7 +499,7 @@ int lastSeparator(const char* text, int length) {
 
 } // namespace
 
-String& String::fileNameOnly() {
+String &String::fileNameOnly() {
   int separator = lastSeparator(buffer_, length_);
   if (separator >= 0) {
     remove(0, separator + 1);
@@ -473,7 +507,7 @@ String& String::fileNameOnly() {
   return *this;
 }
 
-String& String::directoryOnly() {
+String &String::directoryOnly() {
   int separator = lastSeparator(buffer_, length_);
   if (separator >= 0) {
     setLength(separator + 1);
@@ -481,7 +515,7 @@ String& String::directoryOnly() {
   return *this;
 }
 
-String& String::stripExtension() {
+String &String::stripExtension() {
   int dot = find(".");
   if (dot >= 0) {
     setLength(dot);
@@ -489,13 +523,13 @@ String& String::stripExtension() {
   return *this;
 }
 
-String& String::changeExtension(const char* extension) {
+String &String::changeExtension(const char *extension) {
   stripExtension();
   append('.');
   return append(extension);
 }
 
-String& String::shortenPath(int maxLength) {
+String &String::shortenPath(int maxLength) {
   if (length_ <= maxLength) {
     return *this;
   }
@@ -509,8 +543,8 @@ String& String::shortenPath(int maxLength) {
   cut += 4;
   while (shortened.length() > maxLength) {
     // The directory name right after the "...\", with its backslash.
-    const char* rest = shortened.text() + cut;
-    const char* backslash = std::strchr(rest, '\\');
+    const char *rest = shortened.text() + cut;
+    const char *backslash = std::strchr(rest, '\\');
     if (backslash == nullptr) {
       break;
     }
@@ -523,25 +557,25 @@ String& String::shortenPath(int maxLength) {
   return *this;
 }
 
-String operator+(const String& a, const String& b) {
+String operator+(const String &a, const String &b) {
   String result(a);
   result.append(b);
   return result;
 }
 
-String operator+(const String& a, const char* b) {
+String operator+(const String &a, const char *b) {
   String result(a);
   result.append(b);
   return result;
 }
 
-String operator+(const char* a, const String& b) {
+String operator+(const char *a, const String &b) {
   String result(a);
   result.append(b);
   return result;
 }
 
-String Path(const char* directory, const char* name, const char* extension) {
+String Path(const char *directory, const char *name, const char *extension) {
   String result;
   result.setPath(directory, name, extension);
   return result;

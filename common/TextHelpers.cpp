@@ -4,12 +4,14 @@
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\t'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\n' || c == '\t';
+}
 
 } // namespace
 
-char* trimLeftText(char* text) {
-  char* start = text;
+char *trimLeftText(char *text) {
+  char *start = text;
   while (isBlank(*start)) {
     ++start;
   }
@@ -19,7 +21,7 @@ char* trimLeftText(char* text) {
   return text;
 }
 
-char* trimRightText(char* text) {
+char *trimRightText(char *text) {
   std::size_t length = std::strlen(text);
   while (length > 0 && isBlank(text[length - 1])) {
     --length;
@@ -28,9 +30,11 @@ char* trimRightText(char* text) {
   return text;
 }
 
-char* trimText(char* text) { return trimLeftText(trimRightText(text)); }
+char *trimText(char *text) {
+  return trimLeftText(trimRightText(text));
+}
 
-char* stripNewline(char* text) {
+char *stripNewline(char *text) {
   std::size_t length = std::strlen(text);
   if (length > 0 && text[length - 1] == '\n') {
     text[length - 1] = 0;
@@ -38,7 +42,7 @@ char* stripNewline(char* text) {
   return text;
 }
 
-char* directoryText(char* text) {
+char *directoryText(char *text) {
   stripNewline(text);
   std::size_t length = std::strlen(text);
   while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) {
@@ -51,14 +55,14 @@ char* directoryText(char* text) {
   return text;
 }
 
-char* pascalToText(char* text) {
+char *pascalToText(char *text) {
   std::size_t length = static_cast<unsigned char>(text[0]);
   std::memmove(text, text + 1, length);
   text[length] = 0;
   return text;
 }
 
-char* textToPascal(char* text) {
+char *textToPascal(char *text) {
   std::size_t length = std::strlen(text);
   if (length > 255) {
     length = 255;

@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::int32_t secondsPerDay = 86400;
 
-void appendNumber(String& out, const char* format, int value) {
+void appendNumber(String &out, const char *format, int value) {
   char digits[16];
   std::snprintf(digits, sizeof digits, format, value);
   out.append(digits);
@@ -22,7 +22,9 @@ std::int32_t wrapToDay(std::int32_t seconds) {
 
 } // namespace
 
-void Time::set(int hour, int minute, int second) { *this = Time(hour, minute, second); }
+void Time::set(int hour, int minute, int second) {
+  *this = Time(hour, minute, second);
+}
 
 void Time::setNow() {
   LocalTime now = readClock();
@@ -45,20 +47,22 @@ void Time::setDosTime(std::uint16_t word) {
   second = static_cast<std::int8_t>(2 * (word & 0x1F));
 }
 
-Time Time::load(const std::uint8_t* bytes) {
+Time Time::load(const std::uint8_t *bytes) {
   return Time(static_cast<std::int8_t>(bytes[0]), static_cast<std::int8_t>(bytes[1]),
               static_cast<std::int8_t>(bytes[2]));
 }
 
-void Time::store(std::uint8_t* bytes) const {
+void Time::store(std::uint8_t *bytes) const {
   bytes[0] = static_cast<std::uint8_t>(hour);
   bytes[1] = static_cast<std::uint8_t>(minute);
   bytes[2] = static_cast<std::uint8_t>(second);
 }
 
-std::int32_t Time::difference(const Time& a, const Time& b) { return a.seconds() - b.seconds(); }
+std::int32_t Time::difference(const Time &a, const Time &b) {
+  return a.seconds() - b.seconds();
+}
 
-std::int8_t& Time::field(int i) {
+std::int8_t &Time::field(int i) {
   if (i == 0) {
     return hour;
   }
@@ -68,24 +72,28 @@ std::int8_t& Time::field(int i) {
   return second;
 }
 
-void Time::add(const Time& span) { setSeconds(wrapToDay(seconds() + span.seconds())); }
+void Time::add(const Time &span) {
+  setSeconds(wrapToDay(seconds() + span.seconds()));
+}
 
-void Time::subtract(const Time& span) { setSeconds(wrapToDay(seconds() - span.seconds())); }
+void Time::subtract(const Time &span) {
+  setSeconds(wrapToDay(seconds() - span.seconds()));
+}
 
-String Time::format(const char* pattern) const {
+String Time::format(const char *pattern) const {
   String out;
   if (pattern == nullptr) {
     return out;
   }
   bool morning = hour < 12;
   int twelveHour = (hour + 11) % 12 + 1;
-  for (const char* run = pattern; *run != 0;) {
-    const char* end = run;
+  for (const char *run = pattern; *run != 0;) {
+    const char *end = run;
     while (*end == *run) {
       ++end;
     }
     std::size_t length = static_cast<std::size_t>(end - run);
-    auto is = [&](const char* token) {
+    auto is = [&](const char *token) {
       return std::strlen(token) == length && std::strncmp(run, token, length) == 0;
     };
     if (is("H")) {

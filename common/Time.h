@@ -31,28 +31,28 @@ public:
   // bits 0-4.
   void setDosTime(std::uint16_t word);
 
-  static Time load(const std::uint8_t* bytes);
-  void store(std::uint8_t* bytes) const;
+  static Time load(const std::uint8_t *bytes);
+  void store(std::uint8_t *bytes) const;
 
-  static std::int32_t difference(const Time& a, const Time& b);
-  bool operator<(const Time& other) const { return difference(*this, other) < 0; }
-  bool operator>(const Time& other) const { return difference(*this, other) > 0; }
-  bool operator<=(const Time& other) const { return difference(*this, other) <= 0; }
-  bool operator>=(const Time& other) const { return difference(*this, other) >= 0; }
-  bool operator==(const Time& other) const { return difference(*this, other) == 0; }
-  bool operator!=(const Time& other) const { return difference(*this, other) != 0; }
+  static std::int32_t difference(const Time &a, const Time &b);
+  bool operator<(const Time &other) const { return difference(*this, other) < 0; }
+  bool operator>(const Time &other) const { return difference(*this, other) > 0; }
+  bool operator<=(const Time &other) const { return difference(*this, other) <= 0; }
+  bool operator>=(const Time &other) const { return difference(*this, other) >= 0; }
+  bool operator==(const Time &other) const { return difference(*this, other) == 0; }
+  bool operator!=(const Time &other) const { return difference(*this, other) != 0; }
 
   // The hour (0), the minute (1) or the second (any other i).
-  std::int8_t& field(int i);
+  std::int8_t &field(int i);
 
   // Add or subtract a span, staying within one day.
-  void add(const Time& span);
-  void subtract(const Time& span);
+  void add(const Time &span);
+  void subtract(const Time &span);
 
   // Text through a template such as "HH:MM". Tokens match with letter case:
   // H HH (hour), h hh (12-hour clock), MM (minute), SS (second), PP pp P p
   // (AM/PM), AA aa A a (PM only); anything else is copied.
-  String format(const char* pattern) const;
+  String format(const char *pattern) const;
 };
 
 static_assert(sizeof(Time) == 3, "Time is stored as three bytes");

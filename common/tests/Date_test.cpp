@@ -70,7 +70,7 @@ TEST(Date, KnownDayNumbers) {
       {29, 2, 100, 730179, 1}, // Tuesday 29 February 2000
       {31, 12, 127, 740346, 4},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     Date d(c.day, c.month, c.year);
     EXPECT_EQ(d.dayNumber(), c.number);
     EXPECT_EQ(d.weekDay(), c.weekDay);
@@ -111,10 +111,10 @@ TEST(Date, WeekNumbers) {
       {1, 1, 99, 53},   // Friday, the week of 31 December 1998
       {4, 1, 99, 1},    // Monday
       {29, 12, 97, 53}, // Monday; stays in its own year
-      {31, 12, 97, 53}, {1, 1, 97, 1}, {31, 12, 98, 53}, {1, 1, 0, 1}, {2, 1, 100, 52},
-      {3, 1, 100, 1},
+      {31, 12, 97, 53}, {1, 1, 97, 1},   {31, 12, 98, 53},
+      {1, 1, 0, 1},     {2, 1, 100, 52}, {3, 1, 100, 1},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     EXPECT_EQ(Date(c.day, c.month, c.year).weekNumber(), c.week)
         << c.day << "." << c.month << "." << 1900 + c.year;
   }
@@ -128,12 +128,12 @@ TEST(Date, Validity) {
     bool valid;
   };
   const Case cases[] = {
-      {0, 0, 0, false},    {29, 2, 100, true},  {29, 2, 0, false},   {28, 2, 0, true},
-      {31, 4, 94, false},  {30, 4, 94, true},   {0, 1, 94, false},   {1, 13, 94, false},
-      {1, 0, 94, false},   {1, 1, -1, false},   {1, 1, 127, true},   {31, 12, 127, true},
-      {29, 2, 96, true},   {29, 2, 97, false},  {32, 1, 94, false},
+      {0, 0, 0, false},   {29, 2, 100, true}, {29, 2, 0, false},  {28, 2, 0, true},
+      {31, 4, 94, false}, {30, 4, 94, true},  {0, 1, 94, false},  {1, 13, 94, false},
+      {1, 0, 94, false},  {1, 1, -1, false},  {1, 1, 127, true},  {31, 12, 127, true},
+      {29, 2, 96, true},  {29, 2, 97, false}, {32, 1, 94, false},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     EXPECT_EQ(Date(c.day, c.month, c.year).isValid(), c.valid)
         << c.day << "." << c.month << "." << c.year;
   }
@@ -220,13 +220,11 @@ TEST(Date, YearsBetween) {
     int years;
   };
   const Case cases[] = {
-      {Date(5, 3, 94), Date(5, 3, 70), 24},
-      {Date(5, 3, 94), Date(6, 3, 70), 23},
-      {Date(4, 3, 94), Date(5, 3, 70), 23},
-      {Date(1, 1, 94), Date(31, 12, 93), 0},
+      {Date(5, 3, 94), Date(5, 3, 70), 24},  {Date(5, 3, 94), Date(6, 3, 70), 23},
+      {Date(4, 3, 94), Date(5, 3, 70), 23},  {Date(1, 1, 94), Date(31, 12, 93), 0},
       {Date(31, 12, 94), Date(1, 1, 94), 0},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     EXPECT_EQ(Date::yearsBetween(c.a, c.b), c.years);
   }
 }
@@ -234,8 +232,8 @@ TEST(Date, YearsBetween) {
 TEST(Date, Format) {
   struct Case {
     Date date;
-    const char* pattern;
-    const char* text;
+    const char *pattern;
+    const char *text;
   };
   const Case cases[] = {
       {Date(1, 1, 100), "WWWW, DD MMMM CCYY", "Saturday, 01 January 2000"},
@@ -253,7 +251,7 @@ TEST(Date, Format) {
       {Date(5, 3, 94), "", ""},
       {Date(5, 3, 94), "DDD", "DDD"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     EXPECT_STREQ(c.date.format(c.pattern).text(), c.text) << c.pattern;
   }
   // An invalid month has no name.

@@ -9,10 +9,10 @@ namespace {
 
 // Brings the fill point of the area back to its start; returns the start of
 // the area, where the 1-byte result of the last call lies.
-const char* rewindArea() {
-  const char* previous = FormatText("%s", "");
+const char *rewindArea() {
+  const char *previous = FormatText("%s", "");
   for (int i = 0; i < 1024; ++i) {
-    const char* result = FormatText("%s", "");
+    const char *result = FormatText("%s", "");
     if (result < previous) {
       return result;
     }
@@ -30,30 +30,30 @@ TEST(FormatText, FormatsLikePrintf) {
 }
 
 TEST(FormatText, EarlierResultsStayValidForTheNextCalls) {
-  const char* first = FormatText("first %d", 1);
-  const char* second = FormatText("second %d", 2);
-  const char* third = FormatText("%s and %s", first, second);
+  const char *first = FormatText("first %d", 1);
+  const char *second = FormatText("second %d", 2);
+  const char *third = FormatText("%s and %s", first, second);
   EXPECT_STREQ(first, "first 1");
   EXPECT_STREQ(second, "second 2");
   EXPECT_STREQ(third, "first 1 and second 2");
 }
 
 TEST(FormatText, ResultsFollowEachOtherAndRewindAt512) {
-  const char* start = rewindArea();
-  const char* abc = FormatText("abc");
+  const char *start = rewindArea();
+  const char *abc = FormatText("abc");
   EXPECT_EQ(abc, start + 1);
   std::string filler(506, 'f');
-  const char* big = FormatText("%s", filler.c_str());
+  const char *big = FormatText("%s", filler.c_str());
   EXPECT_EQ(big, start + 5); // fill point is now 512
-  const char* next = FormatText("x");
+  const char *next = FormatText("x");
   EXPECT_EQ(next, start);
   EXPECT_EQ(FormatText("y"), start + 2);
 }
 
 TEST(FormatText, LargeResultFitsAtTheStart) {
-  const char* start = rewindArea();
+  const char *start = rewindArea();
   std::string text(1000, 't');
-  const char* result = FormatText("%s", text.c_str());
+  const char *result = FormatText("%s", text.c_str());
   EXPECT_EQ(result, start + 1);
   EXPECT_EQ(std::strlen(result), 1000u);
 }

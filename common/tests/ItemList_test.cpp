@@ -9,7 +9,7 @@ namespace {
 // An item that knows its value and notes its destruction.
 class NumberItem : public ListItem {
 public:
-  NumberItem(int value, std::vector<int>* destroyed = nullptr)
+  NumberItem(int value, std::vector<int> *destroyed = nullptr)
       : value(value), destroyed_(destroyed) {}
   ~NumberItem() override {
     if (destroyed_ != nullptr) {
@@ -19,26 +19,29 @@ public:
   int value;
 
 private:
-  std::vector<int>* destroyed_;
+  std::vector<int> *destroyed_;
 };
 
 class AscendingList : public ItemList {
 public:
-  std::int16_t compare(const ListItem* a, const ListItem* b) const override {
-    return static_cast<std::int16_t>(static_cast<const NumberItem*>(a)->value -
-                                     static_cast<const NumberItem*>(b)->value);
+  std::int16_t compare(const ListItem *a, const ListItem *b) const override {
+    return static_cast<std::int16_t>(static_cast<const NumberItem *>(a)->value -
+                                     static_cast<const NumberItem *>(b)->value);
   }
 };
 
-int valueOf(ListItem* item) { return item ? static_cast<NumberItem*>(item)->value : -999; }
+int valueOf(ListItem *item) {
+  return item ? static_cast<NumberItem *>(item)->value : -999;
+}
 
-void fill(ItemList& list, std::initializer_list<int> values, std::vector<int>* destroyed = nullptr) {
+void fill(ItemList &list, std::initializer_list<int> values,
+          std::vector<int> *destroyed = nullptr) {
   for (int v : values) {
     ASSERT_TRUE(list.append(new NumberItem(v, destroyed)));
   }
 }
 
-std::vector<int> contents(ItemList& list) {
+std::vector<int> contents(ItemList &list) {
   std::vector<int> values;
   for (list.first(); !list.atEnd(); list.next()) {
     values.push_back(valueOf(list.get()));
@@ -206,7 +209,7 @@ TEST(ItemList, CountStopsAtTheLargestIndex) {
   for (int i = 0; i < 32767; ++i) {
     ASSERT_TRUE(list.append(new NumberItem(i)));
   }
-  NumberItem* extra = new NumberItem(-1);
+  NumberItem *extra = new NumberItem(-1);
   EXPECT_FALSE(list.append(extra));
   delete extra; // still the caller's
   EXPECT_EQ(list.count(), 32767);

@@ -21,7 +21,7 @@ TEST(String, CapacityFollowsLength) {
     int capacity;
   };
   const Case cases[] = {{0, 1}, {1, 17}, {16, 17}, {17, 33}, {32, 33}, {33, 49}, {100, 113}};
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     String s('x', c.length);
     EXPECT_EQ(s.length(), c.length);
     EXPECT_EQ(s.capacity(), c.capacity) << "length " << c.length;
@@ -120,14 +120,14 @@ TEST(String, LastChar) {
 TEST(String, CaseChanges) {
   EXPECT_STREQ(String("MiXed 1!").toUpper().text(), "MIXED 1!");
   EXPECT_STREQ(String("MiXed 1!").toLower().text(), "mixed 1!");
-  const char* cases[][2] = {
+  const char *cases[][2] = {
       {"c:\\tx\\userstx.bbs", "C:\\Tx\\Userstx.Bbs"},
       {"3rd", "3Rd"},
       {"hELLO wORLD", "Hello World"},
       {"o'neil-SMITH", "O'Neil-Smith"},
       {"", ""},
   };
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     EXPECT_STREQ(String(c[0]).capitalise().text(), c[1]) << c[0];
   }
 }
@@ -135,13 +135,13 @@ TEST(String, CaseChanges) {
 TEST(String, Remove) {
   struct Case {
     int pos, count;
-    const char* result;
+    const char *result;
   };
   const Case cases[] = {
-      {2, 0, "ab"}, {2, 2, "abef"}, {0, 1, "bcdef"}, {4, 10, "abcd"}, {6, 1, "abcdef"},
-      {9, 0, "abcdef"}, {0, 0, ""},
+      {2, 0, "ab"},     {2, 2, "abef"},   {0, 1, "bcdef"}, {4, 10, "abcd"},
+      {6, 1, "abcdef"}, {9, 0, "abcdef"}, {0, 0, ""},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     EXPECT_STREQ(String("abcdef").remove(c.pos, c.count).text(), c.result)
         << c.pos << "," << c.count;
   }
@@ -149,16 +149,16 @@ TEST(String, Remove) {
 
 TEST(String, Insert) {
   struct Case {
-    const char* text;
+    const char *text;
     int pos;
-    const char* insert;
-    const char* result;
+    const char *insert;
+    const char *result;
   };
   const Case cases[] = {
       {"ab", 5, "X", "ab   X"}, {"ab", 0, "X", "Xab"}, {"ab", 1, "XY", "aXYb"},
-      {"ab", 2, "X", "abX"},     {"", 2, "X", "  X"},   {"ab", 1, "", "ab"},
+      {"ab", 2, "X", "abX"},    {"", 2, "X", "  X"},   {"ab", 1, "", "ab"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     EXPECT_STREQ(String(c.text).insert(c.pos, c.insert).text(), c.result);
   }
 }
@@ -166,12 +166,12 @@ TEST(String, Insert) {
 TEST(String, Substring) {
   struct Case {
     int start, count;
-    const char* result;
+    const char *result;
   };
   const Case cases[] = {{0, 0, "abcdef"}, {2, 0, "cdef"}, {2, 3, "cde"},
                         {4, 10, "ef"},    {6, 1, ""},     {10, 0, ""}};
   const String s("abcdef");
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     EXPECT_STREQ(s.substring(c.start, c.count).text(), c.result) << c.start << "," << c.count;
   }
 }
@@ -196,23 +196,33 @@ TEST(String, Trim) {
 
 TEST(String, Justify) {
   struct Case {
-    const char* text;
+    const char *text;
     int type, width;
-    const char* result;
+    const char *result;
   };
   const Case cases[] = {
       {"abc", 2, 10, "   abc    "},
       {"abc", 0, 6, "abc   "},
       {"abc", 1, 6, "   abc"},
       {"abcdef", 1, 3, "abcdef"},
-      {"\x01" "abcd\x12" "efgh", 2, 10, " \x01" "abcd\x12" "efgh "},
-      {"\x01" "ab", 0, 4, "\x01" "ab  "},
+      {"\x01"
+       "abcd\x12"
+       "efgh",
+       2, 10,
+       " \x01"
+       "abcd\x12"
+       "efgh "},
+      {"\x01"
+       "ab",
+       0, 4,
+       "\x01"
+       "ab  "},
       // The visible length is taken before trimming.
       {"  abc", 0, 6, "abc "},
       {" ab ", 1, 0, "ab"},
       {" abc ", 7, 10, "abc"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     EXPECT_STREQ(String(c.text).justify(c.type, c.width).text(), c.result)
         << c.text << " type " << c.type << " width " << c.width;
   }
@@ -220,29 +230,29 @@ TEST(String, Justify) {
 
 TEST(String, Find) {
   struct Case {
-    const char* text;
-    const char* find;
+    const char *text;
+    const char *find;
     bool caseSensitive;
     int result;
   };
   const Case cases[] = {
-      {"abc", "X", true, -1}, {"abc", "c", true, 2},   {"abcabc", "ca", true, 2},
-      {"abc", "B", true, -1}, {"abc", "B", false, 1},  {"ab", "abc", false, -1},
+      {"abc", "X", true, -1}, {"abc", "c", true, 2},  {"abcabc", "ca", true, 2},
+      {"abc", "B", true, -1}, {"abc", "B", false, 1}, {"ab", "abc", false, -1},
       {"abc", "", true, 0},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     EXPECT_EQ(String(c.text).find(c.find, c.caseSensitive), c.result) << c.text << "/" << c.find;
   }
 }
 
 TEST(String, Replace) {
   struct Case {
-    const char* text;
-    const char* find;
-    const char* with;
+    const char *text;
+    const char *find;
+    const char *with;
     bool caseSensitive;
     int maxCount;
-    const char* result;
+    const char *result;
     int count;
   };
   const Case cases[] = {
@@ -257,7 +267,7 @@ TEST(String, Replace) {
       {"abc", "", "X", true, 0, "abc", 0},
       {"%N% and %n%", "%n%", "Joe", false, 0, "Joe and Joe", 2},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     String s(c.text);
     EXPECT_EQ(s.replace(c.find, c.with, c.caseSensitive, c.maxCount), c.count) << c.text;
     EXPECT_STREQ(s.text(), c.result) << c.text;
@@ -281,9 +291,9 @@ TEST(String, PathPieces) {
 
 TEST(String, PathHelpers) {
   struct Case {
-    const char* path;
-    String& (String::*operation)();
-    const char* result;
+    const char *path;
+    String &(String::*operation)();
+    const char *result;
   };
   const Case cases[] = {
       {"C:\\BBS\\FILE.TXT", &String::fileNameOnly, "FILE.TXT"},
@@ -301,7 +311,7 @@ TEST(String, PathHelpers) {
       {"C:/BBS/", &String::addBackslash, "C:/BBS/\\"},
       {"", &String::addBackslash, "\\"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     String s(c.path);
     EXPECT_STREQ((s.*c.operation)().text(), c.result) << c.path;
   }
@@ -311,9 +321,9 @@ TEST(String, PathHelpers) {
 
 TEST(String, ShortenPath) {
   struct Case {
-    const char* path;
+    const char *path;
     int maxLength;
-    const char* result;
+    const char *result;
   };
   const Case cases[] = {
       {"C:\\DIR1\\DIR2\\FILE.EXT", 15, "C:\\...\\FILE.EXT"},
@@ -326,7 +336,7 @@ TEST(String, ShortenPath) {
       {"C:\\AB\\F.TXT", 8, "C:\\AB\\F.TXT"},
       {"NOSEPARATORS.TXT", 5, "NOSEPARATORS.TXT"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     EXPECT_STREQ(String(c.path).shortenPath(c.maxLength).text(), c.result)
         << c.path << " max " << c.maxLength;
   }

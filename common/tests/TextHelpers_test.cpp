@@ -7,11 +7,11 @@
 namespace {
 
 struct Case {
-  const char* text;
-  const char* result;
+  const char *text;
+  const char *result;
 };
 
-void expectInPlace(char* (*helper)(char*), const Case& c) {
+void expectInPlace(char *(*helper)(char *), const Case &c) {
   char buffer[64];
   std::strcpy(buffer, c.text);
   EXPECT_EQ(helper(buffer), buffer);
@@ -21,28 +21,28 @@ void expectInPlace(char* (*helper)(char*), const Case& c) {
 } // namespace
 
 TEST(TextHelpers, Trim) {
-  for (const Case& c : {Case{" \t\nab c \n", "ab c \n"}, Case{"ab", "ab"}, Case{"  ", ""}}) {
+  for (const Case &c : {Case{" \t\nab c \n", "ab c \n"}, Case{"ab", "ab"}, Case{"  ", ""}}) {
     expectInPlace(trimLeftText, c);
   }
-  for (const Case& c : {Case{" \t\nab c \n\t", " \t\nab c"}, Case{"ab", "ab"}, Case{"  ", ""}}) {
+  for (const Case &c : {Case{" \t\nab c \n\t", " \t\nab c"}, Case{"ab", "ab"}, Case{"  ", ""}}) {
     expectInPlace(trimRightText, c);
   }
-  for (const Case& c : {Case{" \t\nab c \n\t", "ab c"}, Case{"", ""}, Case{"\r", "\r"}}) {
+  for (const Case &c : {Case{" \t\nab c \n\t", "ab c"}, Case{"", ""}, Case{"\r", "\r"}}) {
     expectInPlace(trimText, c);
   }
 }
 
 TEST(TextHelpers, StripNewlineRemovesOneLineFeed) {
-  for (const Case& c : {Case{"line\n", "line"}, Case{"line\n\n", "line\n"}, Case{"line", "line"},
+  for (const Case &c : {Case{"line\n", "line"}, Case{"line\n\n", "line\n"}, Case{"line", "line"},
                         Case{"", ""}, Case{"line \n", "line "}}) {
     expectInPlace(stripNewline, c);
   }
 }
 
 TEST(TextHelpers, DirectoryText) {
-  for (const Case& c : {Case{"C:\\BBS\n", "C:\\BBS\\"}, Case{"C:\\BBS \t \n", "C:\\BBS\\"},
-                        Case{"C:\\BBS\\", "C:\\BBS\\"}, Case{"C:\\BBS\\  ", "C:\\BBS\\"},
-                        Case{"", "\\"}}) {
+  for (const Case &c :
+       {Case{"C:\\BBS\n", "C:\\BBS\\"}, Case{"C:\\BBS \t \n", "C:\\BBS\\"},
+        Case{"C:\\BBS\\", "C:\\BBS\\"}, Case{"C:\\BBS\\  ", "C:\\BBS\\"}, Case{"", "\\"}}) {
     expectInPlace(directoryText, c);
   }
 }

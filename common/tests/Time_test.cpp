@@ -54,7 +54,7 @@ TEST(Time, AddAndSubtractStayWithinADay) {
       {Time(10, 30, 30), Time(0, 30, 31), false, Time(9, 59, 59)},
       {Time(0, 0, 0), Time(24, 0, 0), true, Time(0, 0, 0)},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     Time t = c.start;
     if (c.add) {
       t.add(c.span);
@@ -91,8 +91,8 @@ TEST(Time, FieldsByIndex) {
 TEST(Time, Format) {
   struct Case {
     Time time;
-    const char* pattern;
-    const char* text;
+    const char *pattern;
+    const char *text;
   };
   const Case cases[] = {
       {Time(14, 5, 9), "HH:MM", "14:05"},
@@ -113,7 +113,7 @@ TEST(Time, Format) {
       {Time(14, 5, 9), "M HHH ss", "M HHH ss"},
       {Time(14, 5, 9), "", ""},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     EXPECT_STREQ(c.time.format(c.pattern).text(), c.text) << c.pattern;
   }
 }
