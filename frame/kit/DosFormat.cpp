@@ -1,4 +1,4 @@
-#include "frame/DosFormat.h"
+#include "frame/kit/DosFormat.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,0 +1,313 @@
+#include "frame/testing/TestHost.h"
+
+#include "frame/PluginHeader.h"
+#include "frame/kit/CaptureCodes.h"
+#include "frame/kit/DosFormat.h"
+#include "frame/kit/LineEditor.h"
+
+#include <cstring>
+
+namespace {
+TestHost *current = nullptr;
+} // namespace
+
+// The services, as plain functions of the table's types.
+struct TestHostServices {
+  static TestHost &host() { return *current; }
+
+  static void putChar(int16_t c) { host().send(std::string(1, static_cast<char>(c))); }
+  static int16_t printfService(const char *format, va_list arguments) {
+    std::string text = dosFormat(format, arguments);
+    host().send(text);
+    return static_cast<int16_t>(text.size());
+  }
+  static const char *formatText(const char *format, va_list arguments) {
+    host().formatBuffer = dosFormat(format, arguments);
+    return host().formatBuffer.c_str();
+  }
+  static void gotoXY(int16_t column, int16_t row) { host().send(captureGotoXY(column, row)); }
+  static void setColor(int16_t colour) { host().send(ansiAttribute(static_cast<uint8_t>(colour))); }
+  static void setColorCode(int16_t code) {
+    if ((code >= 1 && code <= 7) || (code >= 0x11 && code <= 0x17))
+      host().send(std::string(1, static_cast<char>(code)));
+  }
+  static void clearEol() { host().send(captureClearEol()); }
+  static int16_t showFile(const char *name, int16_t, int16_t) {
+    host().shownFiles.push_back(name != nullptr ? name : "");
+    return 1;
+  }
+  static void rawOutput(int16_t on) { host().rawOutput = on == 0; }
+  static void pagingSwitch(int16_t on) { host().paging = on != 0; }
+  static int16_t ripActive() { return host().ripActive ? 1 : 0; }
+
+  static int16_t input(char *buffer, int16_t maximumLength, int16_t mode) {
+    LineEditor editor(maximumLength, mode);
+    while (!editor.done()) {
+      int key = host().nextKey();
+      if (key < 0)
+        break;
+      host().echo(editor.feed(static_cast<uint8_t>(key)));
+    }
+    if (buffer != nullptr) {
+      std::memcpy(buffer, editor.text().data(), editor.text().size());
+      buffer[editor.text().size()] = 0;
+    }
+    return static_cast<int16_t>(editor.text().size());
+  }
+  static int16_t waitKey(const char *keys) {
+    for (;;) {
+      int key = host().nextKey();
+      if (key < 0)
+        return keys != nullptr && keys[0] != 0 ? matchWaitKey(keys, keys[0]) : 0;
+      int16_t answer = matchWaitKey(keys, static_cast<uint8_t>(key));
+      if (answer != 0)
+        return answer;
+    }
+  }
+  static int16_t askYesNo(int16_t defaultYes) {
+    for (;;) {
+      int key = host().nextKey();
+      if (key < 0 || key == '\r' || key == '\n')
+        return defaultYes != 0 ? 1 : 0;
+      if (key == 'y' || key == 'Y')
+        return 1;
+      if (key == 'n' || key == 'N')
+        return 0;
+    }
+  }
+  static int16_t pollKey() {
+    TestHost &h = host();
+    if (h.keysLeft() == 0)
+      return 0;
+    int key = h.nextKey();
+    return key < 0 ? 0 : static_cast<int16_t>(key);
+  }
+
+  static void resetLines() {
+    host().linesSinceReset = 0;
+    host().stopped = false;
+  }
+  static int16_t moreCheck() {
+    TestHost &h = host();
+    if (h.hungUp())
+      return 0;
+    ++h.linesSinceReset;
+    if (h.pageLength <= 0 || !h.paging || h.linesSinceReset < h.pageLength)
+      return 1;
+    h.linesSinceReset = 0;
+    h.echo("More (Y/n)? ");
+    int key = h.nextKey();
+    h.echo("\r\x1b[K");
+    if (key < 0 || key == 'n' || key == 'N' || key == 's' || key == 'S' || key == 0x1b)
+      return 0;
+    return 1;
+  }
+  static void stopKeysOn() {
+    host().stopKeys = true;
+    host().stopped = false;
+  }
+  static void stopKeysOff() { host().stopKeys = false; }
+  static int16_t stopCheck() {
+    TestHost &h = host();
+    if (h.stopped || h.hungUp())
+      return 1;
+    if (!h.stopKeys || h.keysLeft() == 0)
+      return 0;
+    uint8_t next = static_cast<uint8_t>(h.keys[h.keyPosition]);
+    if (next == ' ' || next == 's' || next == 'S' || next == 0x03 || next == 0x0B) {
+      h.nextKey();
+      h.stopped = true;
+    }
+    return h.stopped ? 1 : 0;
+  }
+
+  static int16_t timeLeft() { return host().timeLeft; }
+  static void adjustTime(int16_t minutes) {
+    int value = host().timeLeft + minutes;
+    if (value > host().maxTimeLeft)
+      value = host().maxTimeLeft;
+    host().timeLeft = static_cast<int16_t>(value < 0 ? 0 : value);
+  }
+  static int16_t maxTimeLeft() { return host().maxTimeLeft; }
+
+  static int16_t readUser(uint8_t *record, int32_t n) {
+    auto &users = host().users;
+    if (record == nullptr || n < 0 || n >= static_cast<int32_t>(users.size()))
+      return 0;
+    std::memcpy(record, users[n].data(), users[n].size());
+    return 1;
+  }
+  // Writes back to the record whose name (offset 4) matches.
+  static int16_t writeUser(const uint8_t *record) {
+    if (record == nullptr)
+      return 0;
+    for (auto &user : host().users) {
+      if (std::strncmp(reinterpret_cast<const char *>(user.data() + 4),
+                       reinterpret_cast<const char *>(record + 4), 36) == 0) {
+        std::memcpy(user.data(), record, user.size());
+        return 1;
+      }
+    }
+    return 0;
+  }
+  static void userChanged() { ++host().userChangedCount; }
+  static int16_t fuzzyMatch(const char *text, const char *pattern, int16_t) {
+    return text != nullptr && pattern != nullptr && std::strstr(text, pattern) != nullptr ? 100 : 0;
+  }
+
+  static int16_t areaCount() { return 0; }
+  static int16_t readArea(int16_t, uint8_t *) { return 0; }
+  static int16_t checkAccess(const uint8_t *) { return 0; }
+  static int32_t highestMessage(int16_t) { return 0; }
+  static int32_t messageCount(int16_t) { return 0; }
+  static int32_t getLastRead(int16_t, int32_t) { return 0; }
+  static void setLastRead(int16_t, int32_t, int32_t) {}
+  static int16_t firstMessage(uint8_t *, int16_t, int16_t, int32_t) { return 0; }
+  static int16_t nextMessage(uint8_t *, int16_t, int16_t) { return 0; }
+  static int16_t messageTextService(const uint8_t *, char *text, int16_t) {
+    if (text != nullptr)
+      text[0] = 0;
+    return 0;
+  }
+  static void setMessageText(const char *text) { host().messageText = text != nullptr ? text : ""; }
+  static int16_t runEditor() { return 0; }
+  static int16_t postMessage(const char *, const char *, const char *, int16_t, int16_t) {
+    return -1;
+  }
+
+  static int16_t runFunction(int16_t number, const char *option) {
+    host().functionCalls.emplace_back(number, option != nullptr ? option : "");
+    return host().functionResult;
+  }
+  static void log(int16_t level, const char *format, va_list arguments) {
+    host().logLines.emplace_back(level, dosFormat(format, arguments));
+  }
+  static void registerHandler(int16_t kind, HostEventHandler handler, void *data) {
+    host().handlers.emplace_back(kind, handler);
+    host().handlerData.push_back(data);
+  }
+};
+
+namespace {
+
+template <typename Function> void install(HostCall::Number number, Function *function) {
+  tvxHostCallTable[number] = reinterpret_cast<uintptr_t>(function);
+}
+
+void fillTable() {
+  using S = TestHostServices;
+  using namespace HostCall;
+  install<PutCharFunction>(PutChar, &S::putChar);
+  install<PrintfFunction>(Printf, &S::printfService);
+  install<FormatTextFunction>(FormatText, &S::formatText);
+  install<GotoXYFunction>(GotoXY, &S::gotoXY);
+  install<SetColorFunction>(SetColor, &S::setColor);
+  install<SetColorCodeFunction>(SetColorCode, &S::setColorCode);
+  install<ClearEolFunction>(ClearEol, &S::clearEol);
+  install<ShowFileFunction>(ShowFile, &S::showFile);
+  install<RawOutputFunction>(RawOutput, &S::rawOutput);
+  install<PagingSwitchFunction>(PagingSwitch, &S::pagingSwitch);
+  install<RipActiveFunction>(RipActive, &S::ripActive);
+  install<InputFunction>(Input, &S::input);
+  install<WaitKeyFunction>(WaitKey, &S::waitKey);
+  install<AskYesNoFunction>(AskYesNo, &S::askYesNo);
+  install<PollKeyFunction>(PollKey, &S::pollKey);
+  install<ResetLinesFunction>(ResetLines, &S::resetLines);
+  install<MoreCheckFunction>(MoreCheck, &S::moreCheck);
+  install<StopKeysOnFunction>(StopKeysOn, &S::stopKeysOn);
+  install<StopKeysOffFunction>(StopKeysOff, &S::stopKeysOff);
+  install<StopCheckFunction>(StopCheck, &S::stopCheck);
+  install<TimeLeftFunction>(TimeLeft, &S::timeLeft);
+  install<AdjustTimeFunction>(AdjustTime, &S::adjustTime);
+  install<MaxTimeLeftFunction>(MaxTimeLeft, &S::maxTimeLeft);
+  install<ReadUserFunction>(ReadUser, &S::readUser);
+  install<WriteUserFunction>(WriteUser, &S::writeUser);
+  install<UserChangedFunction>(UserChanged, &S::userChanged);
+  install<FuzzyMatchFunction>(FuzzyMatch, &S::fuzzyMatch);
+  install<AreaCountFunction>(AreaCount, &S::areaCount);
+  install<ReadAreaFunction>(ReadArea, &S::readArea);
+  install<CheckAccessFunction>(CheckAccess, &S::checkAccess);
+  install<HighestMessageFunction>(HighestMessage, &S::highestMessage);
+  install<MessageCountFunction>(MessageCount, &S::messageCount);
+  install<GetLastReadFunction>(GetLastRead, &S::getLastRead);
+  install<SetLastReadFunction>(SetLastRead, &S::setLastRead);
+  install<FirstMessageFunction>(FirstMessage, &S::firstMessage);
+  install<NextMessageFunction>(NextMessage, &S::nextMessage);
+  install<MessageTextFunction>(MessageText, &S::messageTextService);
+  install<SetMessageTextFunction>(SetMessageText, &S::setMessageText);
+  install<RunEditorFunction>(RunEditor, &S::runEditor);
+  install<PostMessageFunction>(PostMessage, &S::postMessage);
+  install<RunFunctionFunction>(RunFunction, &S::runFunction);
+  install<LogFunction>(Log, &S::log);
+  install<RegisterHandlerFunction>(RegisterHandler, &S::registerHandler);
+}
+
+} // namespace
+
+TestHost::TestHost() {
+  current = this;
+  setToday(5, 3, 1994);
+  fillTable();
+  publish();
+}
+
+TestHost::~TestHost() {
+  for (auto &entry : tvxHostCallTable)
+    entry = PluginFormat::emptyTableEntry;
+  current = nullptr;
+}
+
+void TestHost::setKeys(const std::string &newKeys) {
+  keys = newKeys;
+  keyPosition = 0;
+  hangUp = false;
+}
+
+void TestHost::clearOutput() {
+  sent.clear();
+  echoed.clear();
+}
+
+void TestHost::addLevel(uint16_t level, int16_t dailyKbytes) {
+  size_t row = levelRows.size();
+  levelRows.resize(row + 28, 0);
+  levelRows[row] = static_cast<uint8_t>(level);
+  levelRows[row + 1] = static_cast<uint8_t>(level >> 8);
+  levelRows[row + 4] = static_cast<uint8_t>(dailyKbytes);
+  levelRows[row + 5] = static_cast<uint8_t>(static_cast<uint16_t>(dailyKbytes) >> 8);
+  publish();
+}
+
+void TestHost::setToday(int day, int month, int fullYear) {
+  today = {static_cast<uint8_t>(day), static_cast<uint8_t>(month),
+           static_cast<uint8_t>(fullYear - 1900)};
+  publish();
+}
+
+void TestHost::publish() {
+  tvxHostData.userRecord = reinterpret_cast<uintptr_t>(userRecord.data());
+  tvxHostData.today = reinterpret_cast<uintptr_t>(today.data());
+  tvxHostData.userNumber = userNumber;
+  tvxHostData.levelTable = reinterpret_cast<uintptr_t>(levelRows.data());
+  tvxHostData.levelCount = static_cast<uint16_t>(levelRows.size() / 28);
+  tvxHostData.baseDirectory = reinterpret_cast<uintptr_t>(baseDirectory.c_str());
+  tvxHostData.systemDirectory = reinterpret_cast<uintptr_t>(systemDirectory.c_str());
+  tvxHostData.configRecord = reinterpret_cast<uintptr_t>(configRecord.data());
+  tvxPluginHeader.hostWord = 0x5448; // "HT": the test host's own word
+}
+
+int TestHost::nextKey() {
+  if (keyPosition < keys.size())
+    return static_cast<uint8_t>(keys[keyPosition++]);
+  hangUpNow();
+  return -1;
+}
+
+void TestHost::hangUpNow() {
+  if (hangUp)
+    return;
+  hangUp = true;
+  for (size_t i = 0; i < handlers.size(); ++i)
+    if (handlers[i].first == HostCall::eventSessionEnd && handlers[i].second != nullptr)
+      handlers[i].second(handlerData[i]);
+}
