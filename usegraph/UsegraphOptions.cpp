@@ -1,0 +1,69 @@
+#include "usegraph/UsegraphOptions.h"
+
+#include <cctype>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+struct KindName {
+  const char *name;
+  GraphKind kind;
+};
+
+constexpr KindName kindNames[] = {
+    {"Speed", GraphKind::Speed},   {"LastDays", GraphKind::LastDays}, {"Hourly", GraphKind::Hourly},
+    {"Weekly", GraphKind::Weekly}, {"AvgSpeed", GraphKind::AvgSpeed},
+};
+
+// The value of an option word such as /N=30: the text from the fourth character on, or the
+// empty text when the word is shorter.
+const char *optionValue(const char *word) {
+  return std::strlen(word) > 3 ? word + 3 : "";
+}
+
+// A decimal number as the C run-time's atoi reads it (blanks, a sign, the leading digits), kept
+// in 16 bits like the host's int.
+int16_t decimalValue(const char *text) {
+  while (*text == ' ' || *text == '\t')
+    ++text;
+  bool negative = false;
+  if (*text == '-' || *text == '+')
+    negative = *text++ == '-';
+  uint16_t value = 0;
+  while (std::isdigit(static_cast<unsigned char>(*text)))
+    value = static_cast<uint16_t>(value * 10 + (*text++ - '0'));
+  return static_cast<int16_t>(negative ? -value : value);
+}
+
+} // namespace
+
+UsegraphOptions UsegraphOptions::parse(int count, char **words) {
+  UsegraphOptions options;
+  for (int i = 1; i < count; ++i) {
+    const char *word = words[i];
+    if (word == nullptr)
+      continue;
+    if (std::isalpha(static_cast<unsigned char>(word[0]))) {
+      for (const KindName &entry : kindNames)
+        if (strcasecmp(word, entry.name) == 0)
+          options.kind = entry.kind;
+    } else if (word[0] == '/' && word[1] == 'N') {
+      options.dayLimit = decimalValue(optionValue(word));
+    } else if (word[0] == '/' && word[1] == 'T') {
+      // An empty /T= keeps the default title.
+      options.customTitle.assign(optionValue(word));
+      options.hasCustomTitle = !options.customTitle.empty();
+      if (options.customTitle.size() > maxTitleLength)
+        options.customTitle.resize(maxTitleLength);
+    }
+  }
+  return options;
+}
+
+const char *graphKindName(GraphKind kind) {
+  for (const KindName &entry : kindNames)
+    if (entry.kind == kind)
+      return entry.name;
+  return "";
+}
