@@ -9,41 +9,45 @@ constexpr AccountOffsets extensionRecordOffsets{0x89, 0x9F, 0x99, 0x9C, 711};
 
 } // namespace
 
-const AccountOffsets& AccountOffsets::of(AccountLayout layout) {
+const AccountOffsets &AccountOffsets::of(AccountLayout layout) {
   return layout == AccountLayout::userRecord ? userRecordOffsets : extensionRecordOffsets;
 }
 
-AccountView::AccountView(const std::uint8_t* record, AccountLayout layout)
+AccountView::AccountView(const std::uint8_t *record, AccountLayout layout)
     : record_(record), layout_(layout), offsets_(AccountOffsets::of(layout)) {}
 
 std::uint16_t AccountView::counter(AccountCounter which) const {
   return LittleEndian::get16(record_ + offsets_.firstCounter + 2 * static_cast<int>(which));
 }
 
-Date AccountView::lastUsedDate() const { return Date::load(record_ + offsets_.lastUsedDate); }
+Date AccountView::lastUsedDate() const {
+  return Date::load(record_ + offsets_.lastUsedDate);
+}
 
-Date AccountView::timePaybackDate() const { return Date::load(record_ + offsets_.timePaybackDate); }
+Date AccountView::timePaybackDate() const {
+  return Date::load(record_ + offsets_.timePaybackDate);
+}
 
 Date AccountView::kbytePaybackDate() const {
   return Date::load(record_ + offsets_.kbytePaybackDate);
 }
 
-AccountFields::AccountFields(std::uint8_t* record, AccountLayout layout)
+AccountFields::AccountFields(std::uint8_t *record, AccountLayout layout)
     : AccountView(record, layout) {}
 
 void AccountFields::setCounter(AccountCounter which, std::uint16_t value) {
   LittleEndian::put16(record() + offsets_.firstCounter + 2 * static_cast<int>(which), value);
 }
 
-void AccountFields::setLastUsedDate(const Date& date) {
+void AccountFields::setLastUsedDate(const Date &date) {
   date.store(record() + offsets_.lastUsedDate);
 }
 
-void AccountFields::setTimePaybackDate(const Date& date) {
+void AccountFields::setTimePaybackDate(const Date &date) {
   date.store(record() + offsets_.timePaybackDate);
 }
 
-void AccountFields::setKbytePaybackDate(const Date& date) {
+void AccountFields::setKbytePaybackDate(const Date &date) {
   date.store(record() + offsets_.kbytePaybackDate);
 }
 

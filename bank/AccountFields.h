@@ -42,13 +42,13 @@ enum class AccountCounter : int {
 
 // The byte offsets of the account inside one record layout.
 struct AccountOffsets {
-  int firstCounter;     // the eight counters lie together from here, 16 bytes
+  int firstCounter; // the eight counters lie together from here, 16 bytes
   int lastUsedDate;
   int timePaybackDate;
   int kbytePaybackDate;
-  int recordSize;       // size of the whole record the fields live in
+  int recordSize; // size of the whole record the fields live in
 
-  static const AccountOffsets& of(AccountLayout layout);
+  static const AccountOffsets &of(AccountLayout layout);
 };
 
 constexpr int accountCounterCount = 8;
@@ -57,7 +57,8 @@ constexpr int accountCounterBytes = 2 * accountCounterCount;
 // Read access to the account fields of a record. The record is not owned and must stay valid.
 class AccountView {
 public:
-  explicit AccountView(const std::uint8_t* record, AccountLayout layout = AccountLayout::userRecord);
+  explicit AccountView(const std::uint8_t *record,
+                       AccountLayout layout = AccountLayout::userRecord);
 
   std::uint16_t counter(AccountCounter which) const;
   std::uint16_t timeBalance() const { return counter(AccountCounter::timeBalance); }
@@ -77,19 +78,19 @@ public:
   Date timePaybackDate() const;
   Date kbytePaybackDate() const;
 
-  const std::uint8_t* record() const { return record_; }
+  const std::uint8_t *record() const { return record_; }
   AccountLayout layout() const { return layout_; }
 
 protected:
-  const std::uint8_t* record_;
+  const std::uint8_t *record_;
   AccountLayout layout_;
-  const AccountOffsets& offsets_;
+  const AccountOffsets &offsets_;
 };
 
 // Read and write access to the account fields of a record, changed in place.
 class AccountFields : public AccountView {
 public:
-  explicit AccountFields(std::uint8_t* record, AccountLayout layout = AccountLayout::userRecord);
+  explicit AccountFields(std::uint8_t *record, AccountLayout layout = AccountLayout::userRecord);
 
   void setCounter(AccountCounter which, std::uint16_t value);
   void setTimeBalance(std::uint16_t value) { setCounter(AccountCounter::timeBalance, value); }
@@ -107,18 +108,16 @@ public:
     setCounter(AccountCounter::kbytesDepositedToday, value);
   }
   void setTimeBorrowed(std::uint16_t value) { setCounter(AccountCounter::timeBorrowed, value); }
-  void setKbytesBorrowed(std::uint16_t value) {
-    setCounter(AccountCounter::kbytesBorrowed, value);
-  }
+  void setKbytesBorrowed(std::uint16_t value) { setCounter(AccountCounter::kbytesBorrowed, value); }
 
-  void setLastUsedDate(const Date& date);
-  void setTimePaybackDate(const Date& date);
-  void setKbytePaybackDate(const Date& date);
+  void setLastUsedDate(const Date &date);
+  void setTimePaybackDate(const Date &date);
+  void setKbytePaybackDate(const Date &date);
 
   // The four today counters (withdrawn and deposited, time and kbytes) to 0: the daily reset.
   void clearTodayCounters();
   // All eight counters to 0; the dates stay.
   void clearCounters();
 
-  std::uint8_t* record() const { return const_cast<std::uint8_t*>(record_); }
+  std::uint8_t *record() const { return const_cast<std::uint8_t *>(record_); }
 };

@@ -1,6 +1,6 @@
 #include "bank/Bankbook.h"
 
-Bankbook::Bankbook(const char* directory) {
+Bankbook::Bankbook(const char *directory) {
   name_ = directory;
   name_.addBackslash();
   name_ += fileName;
@@ -38,11 +38,15 @@ bool Bankbook::append() {
   return written;
 }
 
-bool Bankbook::lockAppends() { return lock(appendLockOffset, 1); }
+bool Bankbook::lockAppends() {
+  return lock(appendLockOffset, 1);
+}
 
-bool Bankbook::unlockAppends() { return unlock(appendLockOffset, 1); }
+bool Bankbook::unlockAppends() {
+  return unlock(appendLockOffset, 1);
+}
 
-bool writeBankbookRecord(const char* directory, const char* userName, const char* otherName,
+bool writeBankbookRecord(const char *directory, const char *userName, const char *otherName,
                          std::uint16_t amount, std::uint16_t type) {
   Bankbook bankbook(directory);
   if (!bankbook.open(Bankbook::appendMode))

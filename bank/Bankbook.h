@@ -16,7 +16,7 @@
 
 class Bankbook : public DataFile {
 public:
-  static constexpr const char* fileName = "Horavex.Bin";
+  static constexpr const char *fileName = "Horavex.Bin";
   // Open modes of the bank: appending (write, create when missing, deny none) and reading.
   static constexpr std::uint16_t appendMode = modeWrite | modeCreateMissing | modeDenyNone;
   static constexpr std::uint16_t readMode = modeRead | modeDenyNone;
@@ -26,9 +26,9 @@ public:
 
   // The file Horavex.Bin in directory (a "\" is put between them when missing; the name is
   // capitalised word by word, as record files name themselves).
-  explicit Bankbook(const char* directory);
+  explicit Bankbook(const char *directory);
 
-  const String& name() const { return name_; }
+  const String &name() const { return name_; }
 
   // Opens the file with mode; a file already open is closed first. False when it cannot be
   // opened (lastError()).
@@ -60,5 +60,5 @@ private:
 // date and time of the clock: opens directory's Horavex.Bin for appending (creating it), appends,
 // closes. False, with nothing written and nothing shown, when the file cannot be opened or the
 // record not written; the caller's transaction stands either way.
-bool writeBankbookRecord(const char* directory, const char* userName, const char* otherName,
+bool writeBankbookRecord(const char *directory, const char *userName, const char *otherName,
                          std::uint16_t amount, std::uint16_t type);

@@ -6,14 +6,14 @@
 
 namespace {
 
-String nameField(const std::uint8_t* field) {
+String nameField(const std::uint8_t *field) {
   char text[BankbookRecord::nameWidth + 1];
   std::memcpy(text, field, BankbookRecord::nameWidth);
   text[BankbookRecord::nameWidth] = 0;
   return String(text);
 }
 
-void setNameField(std::uint8_t* field, const char* name) {
+void setNameField(std::uint8_t *field, const char *name) {
   std::memset(field, 0, BankbookRecord::nameWidth);
   if (name == nullptr)
     return;
@@ -25,9 +25,11 @@ void setNameField(std::uint8_t* field, const char* name) {
 
 } // namespace
 
-BankbookRecord::BankbookRecord() { clear(); }
+BankbookRecord::BankbookRecord() {
+  clear();
+}
 
-BankbookRecord::BankbookRecord(const char* userName, const char* otherName, std::uint16_t amount,
+BankbookRecord::BankbookRecord(const char *userName, const char *otherName, std::uint16_t amount,
                                std::uint16_t type) {
   clear();
   setUserName(userName);
@@ -37,25 +39,41 @@ BankbookRecord::BankbookRecord(const char* userName, const char* otherName, std:
   setType(type);
 }
 
-void BankbookRecord::clear() { std::memset(bytes_, 0, size); }
+void BankbookRecord::clear() {
+  std::memset(bytes_, 0, size);
+}
 
-String BankbookRecord::userName() const { return nameField(bytes_ + userNameOffset); }
+String BankbookRecord::userName() const {
+  return nameField(bytes_ + userNameOffset);
+}
 
-String BankbookRecord::otherName() const { return nameField(bytes_ + otherNameOffset); }
+String BankbookRecord::otherName() const {
+  return nameField(bytes_ + otherNameOffset);
+}
 
-void BankbookRecord::setUserName(const char* name) { setNameField(bytes_ + userNameOffset, name); }
+void BankbookRecord::setUserName(const char *name) {
+  setNameField(bytes_ + userNameOffset, name);
+}
 
-void BankbookRecord::setOtherName(const char* name) {
+void BankbookRecord::setOtherName(const char *name) {
   setNameField(bytes_ + otherNameOffset, name);
 }
 
-Date BankbookRecord::date() const { return Date::load(bytes_ + dateOffset); }
+Date BankbookRecord::date() const {
+  return Date::load(bytes_ + dateOffset);
+}
 
-void BankbookRecord::setDate(const Date& date) { date.store(bytes_ + dateOffset); }
+void BankbookRecord::setDate(const Date &date) {
+  date.store(bytes_ + dateOffset);
+}
 
-Time BankbookRecord::time() const { return Time::load(bytes_ + timeOffset); }
+Time BankbookRecord::time() const {
+  return Time::load(bytes_ + timeOffset);
+}
 
-void BankbookRecord::setTime(const Time& time) { time.store(bytes_ + timeOffset); }
+void BankbookRecord::setTime(const Time &time) {
+  time.store(bytes_ + timeOffset);
+}
 
 void BankbookRecord::setNow() {
   Date today;
@@ -66,12 +84,18 @@ void BankbookRecord::setNow() {
   setTime(now);
 }
 
-std::uint16_t BankbookRecord::amount() const { return LittleEndian::get16(bytes_ + amountOffset); }
+std::uint16_t BankbookRecord::amount() const {
+  return LittleEndian::get16(bytes_ + amountOffset);
+}
 
 void BankbookRecord::setAmount(std::uint16_t amount) {
   LittleEndian::put16(bytes_ + amountOffset, amount);
 }
 
-std::uint16_t BankbookRecord::type() const { return LittleEndian::get16(bytes_ + typeOffset); }
+std::uint16_t BankbookRecord::type() const {
+  return LittleEndian::get16(bytes_ + typeOffset);
+}
 
-void BankbookRecord::setType(std::uint16_t type) { LittleEndian::put16(bytes_ + typeOffset, type); }
+void BankbookRecord::setType(std::uint16_t type) {
+  LittleEndian::put16(bytes_ + typeOffset, type);
+}

@@ -29,7 +29,7 @@ enum BankbookType : std::uint16_t {
   bankbookTransferKbytes = 15,
   bankbookBuyTime = 16,
   bankbookBuyKbytes = 17,
-  bankbookLendTime = 18,   // amount lent, without interest
+  bankbookLendTime = 18, // amount lent, without interest
   bankbookLendKbytes = 19,
   bankbookRepayTime = 20,
   bankbookRepayKbytes = 21,
@@ -52,7 +52,7 @@ public:
   BankbookRecord();
   // A cleared record with both names (at most 35 characters each), the amount, the type, and
   // the date and time of the clock (common/Clock.h).
-  BankbookRecord(const char* userName, const char* otherName, std::uint16_t amount,
+  BankbookRecord(const char *userName, const char *otherName, std::uint16_t amount,
                  std::uint16_t type);
 
   void clear();
@@ -61,13 +61,13 @@ public:
   String userName() const;
   String otherName() const;
   // Stores at most 35 characters and zero-fills the rest of the field.
-  void setUserName(const char* name);
-  void setOtherName(const char* name);
+  void setUserName(const char *name);
+  void setOtherName(const char *name);
 
   Date date() const;
-  void setDate(const Date& date);
+  void setDate(const Date &date);
   Time time() const;
-  void setTime(const Time& time);
+  void setTime(const Time &time);
   // Date and time from the clock.
   void setNow();
 
@@ -76,8 +76,8 @@ public:
   std::uint16_t type() const;
   void setType(std::uint16_t type);
 
-  std::uint8_t* bytes() { return bytes_; }
-  const std::uint8_t* bytes() const { return bytes_; }
+  std::uint8_t *bytes() { return bytes_; }
+  const std::uint8_t *bytes() const { return bytes_; }
 
 private:
   std::uint8_t bytes_[size];

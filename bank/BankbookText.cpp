@@ -4,8 +4,8 @@ namespace {
 
 struct Wording {
   std::uint16_t type;
-  const char* before; // before the amount
-  const char* after;  // after the amount (transfers: before the other name)
+  const char *before; // before the amount
+  const char *after;  // after the amount (transfers: before the other name)
   bool namesOther;    // transfers: the other name and a full stop follow
 };
 
@@ -29,16 +29,16 @@ constexpr Wording wordings[] = {
     {bankbookForcedRepayKbytes, "forced repay of ", " kbytes.", false},
 };
 
-void appendColour(String& line, const BankbookColours* colours, char BankbookColours::*which) {
+void appendColour(String &line, const BankbookColours *colours, char BankbookColours::*which) {
   if (colours != nullptr)
     line += colours->*which;
 }
 
 } // namespace
 
-String bankbookWording(const BankbookRecord& record) {
+String bankbookWording(const BankbookRecord &record) {
   String text;
-  for (const Wording& wording : wordings) {
+  for (const Wording &wording : wordings) {
     if (wording.type != record.type())
       continue;
     text += wording.before;
@@ -53,7 +53,7 @@ String bankbookWording(const BankbookRecord& record) {
   return text;
 }
 
-String bankbookLine(const BankbookRecord& record, const BankbookColours* colours) {
+String bankbookLine(const BankbookRecord &record, const BankbookColours *colours) {
   String line;
   if (record.type() == bankbookSessionStart) {
     appendColour(line, colours, &BankbookColours::date);

@@ -21,8 +21,8 @@ constexpr int bankbookIndent = 15;
 // The line of a record, without a line end. Without colours (null) no colour codes are
 // inserted. Type 0: "05 Mar (14:07) Name started the timebank."; any other type: 15 spaces,
 // "\xfe ", and the wording of the type ("deposited 30 minutes."), none for an unknown type.
-String bankbookLine(const BankbookRecord& record, const BankbookColours* colours = nullptr);
+String bankbookLine(const BankbookRecord &record, const BankbookColours *colours = nullptr);
 
 // The wording of a transaction type alone ("deposited 30 minutes."); empty for type 0 and for
 // unknown types.
-String bankbookWording(const BankbookRecord& record);
+String bankbookWording(const BankbookRecord &record);

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-String homeDirectory(const char* programPath) {
+String homeDirectory(const char *programPath) {
   String directory;
-  const char* fromEnvironment = std::getenv("HORAVEX");
+  const char *fromEnvironment = std::getenv("HORAVEX");
   if (fromEnvironment != nullptr) {
     directory = fromEnvironment;
   } else {

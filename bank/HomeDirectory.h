@@ -6,4 +6,4 @@
 // everything after its last "\" or "/" removed (the directory the plug-in or the utility was
 // loaded from). A "\" is appended when the text does not end in one, then the text is
 // capitalised word by word (C:\TX\HORAVEX\ becomes C:\Tx\Horavex\).
-String homeDirectory(const char* programPath);
+String homeDirectory(const char *programPath);

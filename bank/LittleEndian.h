@@ -4,11 +4,11 @@
 
 namespace LittleEndian {
 
-inline std::uint16_t get16(const std::uint8_t* bytes) {
+inline std::uint16_t get16(const std::uint8_t *bytes) {
   return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
-inline void put16(std::uint8_t* bytes, std::uint16_t value) {
+inline void put16(std::uint8_t *bytes, std::uint16_t value) {
   bytes[0] = static_cast<std::uint8_t>(value);
   bytes[1] = static_cast<std::uint8_t>(value >> 8);
 }

@@ -24,7 +24,7 @@ const CounterCase counterCases[] = {
 };
 
 TEST(AccountFields, CountersAreLittleEndianAtTheirOffsetsInBothLayouts) {
-  for (const CounterCase& c : counterCases) {
+  for (const CounterCase &c : counterCases) {
     for (AccountLayout layout : {AccountLayout::userRecord, AccountLayout::extensionRecord}) {
       std::vector<std::uint8_t> record(1331, 0xEE);
       int offset = layout == AccountLayout::userRecord ? c.userOffset : c.extensionOffset;
@@ -73,7 +73,7 @@ TEST(AccountFields, DatesAreThreeBytesAtTheirOffsets) {
     int lastUsed, timePayback, kbytePayback;
   } cases[] = {{AccountLayout::userRecord, 0x394, 0x3A3, 0x3A6},
                {AccountLayout::extensionRecord, 0x9F, 0x99, 0x9C}};
-  for (const DateCase& c : cases) {
+  for (const DateCase &c : cases) {
     std::vector<std::uint8_t> record(1331, 0);
     AccountFields fields(record.data(), c.layout);
     fields.setLastUsedDate(Date(5, 3, 94));

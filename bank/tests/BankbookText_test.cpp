@@ -6,7 +6,7 @@
 
 namespace {
 
-BankbookRecord makeRecord(std::uint16_t type, std::uint16_t amount, const char* other = "") {
+BankbookRecord makeRecord(std::uint16_t type, std::uint16_t amount, const char *other = "") {
   BankbookRecord record;
   record.setUserName("Anna Berg");
   record.setOtherName(other);
@@ -22,7 +22,7 @@ const std::string indent = "               \xfe ";
 TEST(BankbookText, EveryTypeHasItsWording) {
   struct Case {
     std::uint16_t type;
-    const char* wording;
+    const char *wording;
   } cases[] = {
       {1, "deposited 30 minutes via an external door."},
       {2, "withdrawn 30 minutes via an external door."},
@@ -47,7 +47,7 @@ TEST(BankbookText, EveryTypeHasItsWording) {
       {24, ""},
       {65535, ""},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     BankbookRecord record = makeRecord(c.type, 30, "Carl Dahl");
     EXPECT_EQ(std::string(bankbookLine(record).text()), indent + c.wording) << c.type;
   }
@@ -61,9 +61,12 @@ TEST(BankbookText, ColoursGoBeforeBulletAndWording) {
 
 TEST(BankbookText, SessionStartIsAHeadingWithoutTheAmount) {
   BankbookRecord record = makeRecord(0, 77);
-  EXPECT_EQ(std::string(bankbookLine(record).text()), "05 Mar (14:07) Anna Berg started the timebank.");
+  EXPECT_EQ(std::string(bankbookLine(record).text()),
+            "05 Mar (14:07) Anna Berg started the timebank.");
   EXPECT_EQ(std::string(bankbookLine(record, &viewerBankbookColours).text()),
-            "\x03" "05 Mar (14:07) \x06" "Anna Berg started the timebank.");
+            "\x03"
+            "05 Mar (14:07) \x06"
+            "Anna Berg started the timebank.");
   // The heading's date and time are as wide as the indentation of the transactions.
   EXPECT_EQ(std::string("05 Mar (14:07)").size(), static_cast<std::size_t>(bankbookIndent - 1));
 }

@@ -34,9 +34,9 @@ protected:
     std::ifstream in(filePath(), std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
   }
-  void writeFile(const std::vector<std::uint8_t>& bytes) const {
+  void writeFile(const std::vector<std::uint8_t> &bytes) const {
     std::ofstream out(filePath(), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<long>(bytes.size()));
   }
 
   std::string directory_;
@@ -107,7 +107,7 @@ TEST_F(BankbookTest, UnwritableDirectoryDropsTheRecordQuietly) {
 // Two processes append at the same moment: every record must land on its own index, whole.
 TEST_F(BankbookTest, ConcurrentAppendsFromTwoProcessesLoseNothing) {
   constexpr int perProcess = 400;
-  const char* names[2] = {"Writer Alpha", "Writer Beta"};
+  const char *names[2] = {"Writer Alpha", "Writer Beta"};
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   pid_t children[2];

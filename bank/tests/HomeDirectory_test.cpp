@@ -9,7 +9,7 @@ namespace {
 class HomeDirectoryTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* old = std::getenv("HORAVEX");
+    const char *old = std::getenv("HORAVEX");
     hadValue_ = old != nullptr;
     if (hadValue_)
       oldValue_ = old;
@@ -29,14 +29,14 @@ private:
 
 TEST_F(HomeDirectoryTest, DirectoryOfTheProgramPath) {
   struct Case {
-    const char* programPath;
-    const char* expected;
+    const char *programPath;
+    const char *expected;
   } cases[] = {
       {"C:\\TX\\HORAVEX\\HORAVEX.TXM", "C:\\Tx\\Horavex\\"},
       {"c:/bbs/modules/horavex.so", "C:/Bbs/Modules/\\"},
       {"HORAVEX.SO", "\\"},
   };
-  for (const Case& c : cases)
+  for (const Case &c : cases)
     EXPECT_STREQ(homeDirectory(c.programPath).text(), c.expected) << c.programPath;
 }
 

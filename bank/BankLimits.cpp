@@ -1,0 +1,147 @@
+#include "bank/BankLimits.h"
+
+#include <algorithm>
+
+#include "bank/BankError.h"
+
+namespace {
+
+std::uint16_t positiveOrZero(std::int32_t value) {
+  return value <= 0 ? 0 : static_cast<std::uint16_t>(std::min<std::int32_t>(value, 65535));
+}
+
+// The balance, at most the room left below the daily maximum.
+std::uint16_t withinDaily(std::uint16_t balance, std::uint16_t dailyMaximum,
+                          std::uint16_t usedToday) {
+  if (usedToday >= dailyMaximum)
+    return 0;
+  return std::min<std::uint16_t>(balance, static_cast<std::uint16_t>(dailyMaximum - usedToday));
+}
+
+std::uint16_t smallestOfThree(std::int32_t a, std::int32_t b, std::int32_t c) {
+  if (a <= 0 || b <= 0)
+    return 0;
+  return positiveOrZero(std::min({a, b, c}));
+}
+
+} // namespace
+
+std::uint16_t timeDepositable(const AccountView &account, const BankRules &rules,
+                              const LiveAllowance &live) {
+  return smallestOfThree(std::int32_t{live.timeLeft} - timeReserve,
+                         std::int32_t{rules.maxTimeBalance} - account.timeBalance(),
+                         std::int32_t{rules.maxTimeDeposit} - account.timeDepositedToday());
+}
+
+std::uint16_t kbytesDepositable(const AccountView &account, const BankRules &rules,
+                                const LiveAllowance &live) {
+  return smallestOfThree(live.kbytesLeft,
+                         std::int32_t{rules.maxKbyteBalance} - account.kbyteBalance(),
+                         std::int32_t{rules.maxKbyteDeposit} - account.kbytesDepositedToday());
+}
+
+std::uint16_t timeWithdrawable(const AccountView &account, const BankRules &rules,
+                               const LiveAllowance &live) {
+  std::uint16_t m =
+      withinDaily(account.timeBalance(), rules.maxTimeWithdraw, account.timeWithdrawnToday());
+  std::uint16_t e = positiveOrZero(std::int32_t{live.maxTimeLeft} - live.timeLeft - timeReserve);
+  return std::min(m, e);
+}
+
+std::uint16_t kbytesWithdrawable(const AccountView &account, const BankRules &rules) {
+  return withinDaily(account.kbyteBalance(), rules.maxKbyteWithdraw,
+                     account.kbytesWithdrawnToday());
+}
+
+int timeDepositRefusal(const AccountView &account, const BankRules &rules,
+                       const LiveAllowance &live) {
+  if (account.timeBalance() >= rules.maxTimeBalance)
+    return AccountFull;
+  if (live.timeLeft <= timeReserve)
+    return NotEnoughTime;
+  if (account.timeDepositedToday() >= rules.maxTimeDeposit)
+    return DepositLimitToday;
+  return bankOk;
+}
+
+int kbyteDepositRefusal(const AccountView &account, const BankRules &rules,
+                        const LiveAllowance &live) {
+  if (account.kbyteBalance() >= rules.maxKbyteBalance)
+    return AccountFull;
+  if (live.kbytesLeft <= 0)
+    return NotEnoughKbytes;
+  if (account.kbytesDepositedToday() >= rules.maxKbyteDeposit)
+    return DepositLimitToday;
+  return bankOk;
+}
+
+int timeWithdrawRefusal(const AccountView &account, const BankRules &rules) {
+  if (account.timeBalance() == 0)
+    return AccountEmpty;
+  if (account.timeWithdrawnToday() >= rules.maxTimeWithdraw)
+    return WithdrawLimitToday;
+  return UpcomingEvent;
+}
+
+int kbyteWithdrawRefusal(const AccountView &account) {
+  return account.kbyteBalance() == 0 ? AccountEmpty : WithdrawLimitToday;
+}
+
+std::uint16_t purchasable(std::uint16_t balance, std::uint16_t price) {
+  return price == 0 ? 0 : static_cast<std::uint16_t>(balance / price);
+}
+
+int purchaseRefusal(std::uint16_t price) {
+  return price == 0 ? NoPrice : AccountEmpty;
+}
+
+std::uint16_t loanOffer(std::uint16_t borrowed, std::uint16_t maxLoan) {
+  return borrowed != 0 ? 0 : maxLoan;
+}
+
+bool loanRefused(std::uint16_t offer, std::uint16_t interest) {
+  return offer <= interest;
+}
+
+std::uint16_t loanDebt(std::uint16_t amount, std::uint16_t interest) {
+  std::uint32_t product = std::uint32_t{amount} * interest;
+  return static_cast<std::uint16_t>(amount + product / 100);
+}
+
+std::int16_t daysUntilPayback(std::uint16_t borrowed, const Date &paybackDate, const Date &today) {
+  if (borrowed == 0)
+    return 0;
+  return Date::daysBetween(paybackDate, today);
+}
+
+Date daysAhead(const Date &today, int days) {
+  return Date(today.dayNumber() + days);
+}
+
+ForcedRepayment forcedRepayment(std::uint16_t borrowed, std::int32_t liveLeft,
+                                std::uint16_t balance) {
+  ForcedRepayment result;
+  std::int32_t twoThirds = liveLeft > 0 ? (liveLeft / 3) * 2 : 0;
+  result.fromLive = static_cast<std::uint16_t>(std::min<std::int32_t>(twoThirds, borrowed));
+  result.fromBalance =
+      std::min<std::uint16_t>(static_cast<std::uint16_t>(borrowed - result.fromLive), balance);
+  result.rest = static_cast<std::uint16_t>(borrowed - result.fromLive - result.fromBalance);
+  return result;
+}
+
+std::int16_t parseAmount(const char *answer) {
+  if (answer == nullptr)
+    return 0;
+  const char *p = answer;
+  while (*p == ' ' || *p == '\t')
+    ++p;
+  bool negative = false;
+  if (*p == '-' || *p == '+')
+    negative = *p++ == '-';
+  std::uint32_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    value = (value * 10 + static_cast<std::uint32_t>(*p - '0')) & 0xFFFFu;
+  if (negative)
+    value = (0u - value) & 0xFFFFu;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
