@@ -1,0 +1,184 @@
+#include "common/DosPath.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "common/DosError.h"
+#include "common/tests/TempDrive.h"
+
+namespace {
+
+// Changes the working directory for one test.
+class WorkingDirectory {
+public:
+  explicit WorkingDirectory(const std::string &path) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~WorkingDirectory() { std::filesystem::current_path(old_); }
+
+private:
+  std::filesystem::path old_;
+};
+
+class DosPathTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    drive.makeDirectory("tx");
+    drive.writeFile("tx/USERSTX.BBS", "u");
+    drive.makeDirectory("DATA");
+    drive.makeDirectory("Data");
+    drive.writeFile("Data/file.txt", "f");
+    drive.makeDirectory("work/qwk");
+  }
+  TempDrive drive;
+};
+
+TEST_F(DosPathTest, ResolvesComponentsIgnoringCase) {
+  struct Case {
+    const char *dosPath;
+    const char *linuxBelowRoot;
+    bool directoryExists;
+    bool exists;
+  } cases[] = {
+      {"C:\\Tx\\Userstx.Bbs", "tx/USERSTX.BBS", true, true},
+      {"c:/TX//userstx.bbs", "tx/USERSTX.BBS", true, true},
+      {"C:\\tx\\\\USERSTX.BBS\\", "tx/USERSTX.BBS", true, true},
+      {"C:\\Tx\\New.Dat", "tx/New.Dat", true, false},
+      {"C:\\Missing\\Sub\\File.Txt", "Missing/Sub/File.Txt", false, false},
+      {"C:\\tx\\..\\..\\..\\TX\\.\\userstx.bbs", "tx/USERSTX.BBS", true, true},
+      // An exact match wins over the other spellings; else byte order decides.
+      {"C:\\Data\\FILE.TXT", "Data/file.txt", true, true},
+      {"C:\\DATA\\x", "DATA/x", true, false},
+      {"C:\\data\\x", "DATA/x", true, false},
+      {"C:\\WORK\\Qwk", "work/qwk", true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.dosPath);
+    DosPath::Resolved resolved;
+    ASSERT_EQ(dosOk, DosPath::resolve(c.dosPath, resolved));
+    EXPECT_EQ(drive.path(c.linuxBelowRoot), resolved.linuxPath);
+    EXPECT_EQ(c.directoryExists, resolved.directoryExists);
+    EXPECT_EQ(c.exists, resolved.exists);
+  }
+}
+
+TEST_F(DosPathTest, DriveRootAndUnmappedDrives) {
+  EXPECT_EQ(drive.root(), DosPath::toLinux("C:\\"));
+  EXPECT_EQ(drive.root(), DosPath::toLinux("c:"));
+  DosPath::Resolved resolved;
+  EXPECT_EQ(dosInvalidDrive, DosPath::resolve("Q:\\FILE.TXT", resolved));
+  EXPECT_EQ("", DosPath::toLinux("Q:\\FILE.TXT"));
+  EXPECT_EQ(dosPathNotFound, DosPath::resolve("", resolved));
+  EXPECT_FALSE(DosPath::exists("Q:\\TX"));
+}
+
+TEST_F(DosPathTest, DriveTableFollowsTheVariable) {
+  TempDrive second;
+  second.writeFile("ONE", "1");
+  // Lower-case letters, a trailing slash and an entry that is no mapping.
+  std::string table = "c=" + drive.root() + "/;d=" + second.root() + ";junk";
+  ::setenv("TVX_DRIVES", table.c_str(), 1);
+  EXPECT_EQ(second.path("ONE"), DosPath::toLinux("D:\\one"));
+  EXPECT_EQ(drive.path("tx"), DosPath::toLinux("C:\\TX"));
+  ::setenv("TVX_DRIVES", ("C=" + drive.root()).c_str(), 1);
+  EXPECT_EQ("", DosPath::toLinux("D:\\one"));
+}
+
+TEST_F(DosPathTest, RelativePathsFollowTheWorkingDirectory) {
+  WorkingDirectory inside(drive.path("tx"));
+  EXPECT_EQ(drive.path("tx/USERSTX.BBS"), DosPath::toLinux("Userstx.Bbs"));
+  EXPECT_EQ(drive.path("tx/USERSTX.BBS"), DosPath::toLinux("C:userstx.bbs"));
+  EXPECT_EQ(drive.path("Data/file.txt"), DosPath::toLinux("..\\Data\\File.Txt"));
+  // Rooted without a drive: the root of the current drive.
+  EXPECT_EQ(drive.path("Data/file.txt"), DosPath::toLinux("\\Data\\File.Txt"));
+}
+
+TEST_F(DosPathTest, OutsideEveryDriveLinuxPathsPassThrough) {
+  TempDrive other;
+  other.writeFile("Name.txt", "x");
+  ::setenv("TVX_DRIVES", ("C=" + drive.root()).c_str(), 1);
+  WorkingDirectory outside(other.root());
+  EXPECT_EQ(other.path("Name.txt"), DosPath::toLinux("NAME.TXT"));
+  EXPECT_EQ(other.path("Name.txt"), DosPath::toLinux((other.root() + "/name.TXT").c_str()));
+  // The drive-relative form falls back to the drive's root.
+  EXPECT_EQ(drive.path("tx"), DosPath::toLinux("C:tx"));
+}
+
+TEST_F(DosPathTest, LinuxPathsInsideADriveGiveDosPaths) {
+  std::string dos;
+  ASSERT_TRUE(DosPath::toDos(drive.path("work/qwk"), dos));
+  EXPECT_EQ("C:\\work\\qwk", dos);
+  ASSERT_TRUE(DosPath::toDos(drive.root(), dos));
+  EXPECT_EQ("C:\\", dos);
+  EXPECT_FALSE(DosPath::toDos("/proc/self", dos));
+}
+
+TEST(DosPatternTest, MatchesLikeDos) {
+  struct Case {
+    const char *pattern;
+    const char *name;
+    bool matches;
+  } cases[] = {
+      {"*.*", "MESSAGES.DAT", true},    {"*.*", "README", true},
+      {"*.*", "archive.tar.gz", true},  {"*.QWK", "tvx.qwk", true},
+      {"*.QWK", "tvx.rep", false},      {"*.", "README", true},
+      {"*.", "READ.ME", false},         {"*", "README", true},
+      {"*", "READ.ME", false},          {"MSG?.TXT", "msg1.txt", true},
+      {"MSG?.TXT", "MSG.TXT", true}, // "?" past the end of the name
+      {"MSG?.TXT", "MSG12.TXT", false}, {"FILE????.*", "FILE.BAT", true},
+      {"A*B.TXT", "AxxB.txt", true},    {"A*B.TXT", "AxxC.txt", false},
+      {"??.DAT", "ABC.DAT", false},     {"USERSTX.BBS", "UsersTx.Bbs", true},
+      {"*.BB?", "USERS.BBS", true},     {"*.BB?", "USERS.BB", true},
+      {"*.BB?", "USERS.BBSX", false},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(c.matches, DosPath::matchesPattern(c.pattern, c.name))
+        << c.pattern << " against " << c.name;
+}
+
+TEST_F(DosPathTest, FileOperationsAndTheirErrors) {
+  EXPECT_TRUE(DosPath::exists("C:\\TX\\USERSTX.BBS"));
+  EXPECT_TRUE(DosPath::isDirectory("C:\\Tx"));
+  EXPECT_FALSE(DosPath::isDirectory("C:\\Tx\\Userstx.Bbs"));
+
+  EXPECT_EQ(dosFileNotFound, DosPath::removeFile("C:\\TX\\NONE.DAT"));
+  EXPECT_EQ(dosPathNotFound, DosPath::removeFile("C:\\NONE\\NONE.DAT"));
+  EXPECT_EQ(dosInvalidDrive, DosPath::removeFile("Q:\\NONE.DAT"));
+  EXPECT_EQ(dosAccessDenied, DosPath::removeFile("C:\\TX"));
+
+  EXPECT_EQ(dosOk, DosPath::makeDirectory("C:\\Tx\\Sub"));
+  EXPECT_TRUE(drive.exists("tx/Sub"));
+  EXPECT_EQ(dosAccessDenied, DosPath::makeDirectory("C:\\TX\\SUB"));
+  EXPECT_EQ(dosPathNotFound, DosPath::makeDirectory("C:\\None\\Sub"));
+
+  drive.writeFile("tx/Sub/inner", "i");
+  EXPECT_EQ(dosAccessDenied, DosPath::removeDirectory("C:\\tx\\sub"));
+  EXPECT_EQ(dosOk, DosPath::removeFile("C:\\TX\\SUB\\INNER"));
+  EXPECT_EQ(dosOk, DosPath::removeDirectory("C:\\tx\\sub"));
+  EXPECT_FALSE(drive.exists("tx/Sub"));
+  EXPECT_EQ(dosPathNotFound, DosPath::removeDirectory("C:\\tx\\sub"));
+}
+
+TEST_F(DosPathTest, RenameKeepsExistingTargets) {
+  drive.writeFile("tx/WORK.$$$", "new");
+  EXPECT_EQ(dosAccessDenied, DosPath::rename("C:\\Tx\\Work.$$$", "C:\\Tx\\Userstx.Bbs"));
+  EXPECT_EQ("u", drive.readFile("tx/USERSTX.BBS"));
+
+  EXPECT_EQ(dosOk, DosPath::removeFile("C:\\Tx\\Userstx.Bbs"));
+  EXPECT_EQ(dosOk, DosPath::rename("C:\\Tx\\Work.$$$", "C:\\Tx\\Userstx.Bbs"));
+  EXPECT_EQ("new", drive.readFile("tx/Userstx.Bbs"));
+  EXPECT_FALSE(drive.exists("tx/WORK.$$$"));
+
+  // A change of letter case only renames the file itself.
+  EXPECT_EQ(dosOk, DosPath::rename("C:\\Tx\\Userstx.Bbs", "C:\\Tx\\USERSTX.BBS"));
+  EXPECT_TRUE(drive.exists("tx/USERSTX.BBS"));
+  EXPECT_FALSE(drive.exists("tx/Userstx.Bbs"));
+
+  // Into another directory; the source must exist and the target folder too.
+  EXPECT_EQ(dosOk, DosPath::rename("C:\\TX\\USERSTX.BBS", "C:\\Data\\Moved.Bbs"));
+  EXPECT_EQ("new", drive.readFile("Data/Moved.Bbs"));
+  EXPECT_EQ(dosFileNotFound, DosPath::rename("C:\\TX\\USERSTX.BBS", "C:\\TX\\X"));
+  EXPECT_EQ(dosPathNotFound, DosPath::rename("C:\\Data\\Moved.Bbs", "C:\\None\\X"));
+}
+
+} // namespace
