@@ -89,20 +89,19 @@ void Date::setDayNumber(DayNumber n) {
     }
   }
   std::int32_t m = (100 * r + 3007) / 3057;
-  day = static_cast<std::int8_t>(r - monthsToDays(m));
-  month = static_cast<std::int8_t>(m);
-  year = static_cast<std::int8_t>(y - 1900);
+  day = static_cast<std::uint8_t>(r - monthsToDays(m));
+  month = static_cast<std::uint8_t>(m);
+  year = static_cast<std::uint8_t>(y - 1900);
 }
 
 void Date::setDosDate(std::uint16_t word) {
-  day = static_cast<std::int8_t>(word & 0x1F);
-  month = static_cast<std::int8_t>((word >> 5) & 0x0F);
-  year = static_cast<std::int8_t>(((word >> 9) & 0x7F) + 80);
+  day = static_cast<std::uint8_t>(word & 0x1F);
+  month = static_cast<std::uint8_t>((word >> 5) & 0x0F);
+  year = static_cast<std::uint8_t>(((word >> 9) & 0x7F) + 80);
 }
 
 Date Date::load(const std::uint8_t *bytes) {
-  return Date(static_cast<std::int8_t>(bytes[0]), static_cast<std::int8_t>(bytes[1]),
-              static_cast<std::int8_t>(bytes[2]));
+  return Date(bytes[0], bytes[1], bytes[2]);
 }
 
 void Date::store(std::uint8_t *bytes) const {
@@ -111,7 +110,7 @@ void Date::store(std::uint8_t *bytes) const {
   bytes[2] = static_cast<std::uint8_t>(year);
 }
 
-std::int8_t &Date::field(int i) {
+std::uint8_t &Date::field(int i) {
   if (i == 0) {
     return day;
   }
@@ -132,7 +131,7 @@ int Date::compare(const Date &a, const Date &b) {
 }
 
 bool Date::isValid() const {
-  return day >= 1 && month >= 1 && month <= 12 && year >= 0 && day <= daysInMonth();
+  return day >= 1 && month >= 1 && month <= 12 && day <= daysInMonth();
 }
 
 bool Date::isLeapYear() const {

@@ -8,24 +8,26 @@
 // Gregorian calendar (1 January 1900 is 693596).
 using DayNumber = std::int32_t;
 
-// Date: a calendar date of 1900 to 2027 as exactly three signed bytes (day,
-// month, year - 1900) in this order, so it can stand in file records. Any
+// Date: a calendar date of 1900 to 2155 as exactly three bytes (day, month,
+// year - 1900) in this order, so it can stand in file records. The year byte
+// is unsigned, so the dates stored up to 2027 keep their bytes and dates go on
+// being valid after 2027. Any
 // contents are representable; isValid() tells a real date. The Gregorian
 // leap-year rule holds for every year. Names of days and months are English.
 //
 // Records store a Date as its three bytes through load() and store().
 class Date {
 public:
-  std::int8_t day;   // 1 to the length of the month
-  std::int8_t month; // 1 to 12
-  std::int8_t year;  // years since 1900, 0 to 127
+  std::uint8_t day;   // 1 to the length of the month
+  std::uint8_t month; // 1 to 12
+  std::uint8_t year;  // years since 1900, 0 to 255
 
   // All fields 0: not a valid date.
   Date() : day(0), month(0), year(0) {}
   // Stores the numbers unchanged; year is the offset from 1900.
   Date(int day, int month, int year)
-      : day(static_cast<std::int8_t>(day)), month(static_cast<std::int8_t>(month)),
-        year(static_cast<std::int8_t>(year)) {}
+      : day(static_cast<std::uint8_t>(day)), month(static_cast<std::uint8_t>(month)),
+        year(static_cast<std::uint8_t>(year)) {}
   // The date of day number n; today (see common/Clock.h) when n is negative.
   explicit Date(DayNumber n);
 
@@ -41,7 +43,7 @@ public:
   void store(std::uint8_t *bytes) const;
 
   // The day (0), the month (1) or the year (any other i).
-  std::int8_t &field(int i);
+  std::uint8_t &field(int i);
 
   // The difference of the first unequal field, year first, then month, then
   // day; 0 when equal.

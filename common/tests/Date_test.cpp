@@ -82,9 +82,10 @@ TEST(Date, KnownDayNumbers) {
   }
 }
 
-TEST(Date, EveryDayFrom1900To2027) {
+// The year byte is unsigned: dates run on past 2027 up to 31 December 2155.
+TEST(Date, EveryDayFrom1900To2155) {
   const DayNumber first = Date(1, 1, 0).dayNumber();
-  const DayNumber last = Date(31, 12, 127).dayNumber();
+  const DayNumber last = Date(31, 12, 255).dayNumber();
   chr::sys_days reference = chr::year_month_day{chr::year{1900}, chr::January, chr::day{1}};
   for (DayNumber n = first; n <= last; ++n, reference += chr::days{1}) {
     chr::year_month_day ymd{reference};
@@ -128,18 +129,28 @@ TEST(Date, Validity) {
     bool valid;
   };
   const Case cases[] = {
-      {0, 0, 0, false},   {29, 2, 100, true}, {29, 2, 0, false},  {28, 2, 0, true},
-      {31, 4, 94, false}, {30, 4, 94, true},  {0, 1, 94, false},  {1, 13, 94, false},
-      {1, 0, 94, false},  {1, 1, -1, false},  {1, 1, 127, true},  {31, 12, 127, true},
-      {29, 2, 96, true},  {29, 2, 97, false}, {32, 1, 94, false},
+      {0, 0, 0, false},   {29, 2, 100, true},  {29, 2, 0, false},   {28, 2, 0, true},
+      {31, 4, 94, false}, {30, 4, 94, true},   {0, 1, 94, false},   {1, 13, 94, false},
+      {1, 0, 94, false},  {1, 1, 127, true},   {31, 12, 127, true}, {1, 1, 128, true},
+      {29, 2, 128, true}, {29, 2, 200, false}, {31, 12, 255, true},
+      {29, 2, 96, true},  {29, 2, 97, false},  {32, 1, 94, false},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(Date(c.day, c.month, c.year).isValid(), c.valid)
         << c.day << "." << c.month << "." << c.year;
   }
   EXPECT_FALSE(Date().isValid());
-  Date wrapped(1, 1, 128); // a signed byte: -128
-  EXPECT_FALSE(wrapped.isValid());
+  // The stored byte of 2028 is 128 and of 2155 is 255: the same three bytes as before.
+  std::uint8_t bytes[3] = {};
+  Date(1, 1, 2028).store(bytes);
+  EXPECT_EQ(bytes[2], 128);
+  Date back = Date::load(bytes);
+  EXPECT_TRUE(back.isValid());
+  EXPECT_STREQ(back.format("DD MMM CCYY").text(), "01 Jan 2028");
+  Date last(31, 12, 127);
+  last.setDayNumber(last.dayNumber() + 1);
+  EXPECT_TRUE(last == Date(1, 1, 128));
+  EXPECT_TRUE(Date(31, 12, 127) < Date(1, 1, 128));
 }
 
 TEST(Date, MonthAndYearLengths) {
