@@ -142,7 +142,9 @@ TEST(Date, Validity) {
   EXPECT_FALSE(Date().isValid());
   // The stored byte of 2028 is 128 and of 2155 is 255: the same three bytes as before.
   std::uint8_t bytes[3] = {};
-  Date(1, 1, 2028).store(bytes);
+  Date turn;
+  turn.set(1, 1, 2028);
+  turn.store(bytes);
   EXPECT_EQ(bytes[2], 128);
   Date back = Date::load(bytes);
   EXPECT_TRUE(back.isValid());
