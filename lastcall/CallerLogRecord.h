@@ -59,7 +59,7 @@ public:
 
   CallerLogRecord() { clear(); }
   // A copy of the 200 bytes at record.
-  explicit CallerLogRecord(const uint8_t* record) { std::memcpy(bytes, record, sizeof bytes); }
+  explicit CallerLogRecord(const uint8_t *record) { std::memcpy(bytes, record, sizeof bytes); }
 
   void clear() { std::memset(bytes, 0, sizeof bytes); }
 
@@ -96,15 +96,15 @@ public:
 
   // The caller name: the text up to the first NUL, or all 88 bytes when there is none.
   std::string name() const {
-    const char* text = reinterpret_cast<const char*>(bytes + CallerLog::nameOffset);
+    const char *text = reinterpret_cast<const char *>(bytes + CallerLog::nameOffset);
     size_t length = 0;
     while (length < CallerLog::nameWidth && text[length] != 0)
       ++length;
     return std::string(text, length);
   }
   // Stores at most 87 characters and clears the rest of the range.
-  void setName(const char* text) {
-    uint8_t* field = bytes + CallerLog::nameOffset;
+  void setName(const char *text) {
+    uint8_t *field = bytes + CallerLog::nameOffset;
     std::memset(field, 0, CallerLog::nameWidth);
     size_t length = std::strlen(text);
     if (length > CallerLog::nameWidth - 1)

@@ -1,0 +1,147 @@
+#include "lastcall/LastCallers.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "common/DosPath.h"
+#include "frame/HostData.h"
+#include "frame/HostServices.h"
+
+namespace {
+
+const char *const callerMonthNames[13] = {"???", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// The table's frame: columns of 32, 8, 22, 4 and 7 characters between the bars.
+#define RULE(left, cross, right)                                                                   \
+  left "\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4"  \
+       "\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4" cross "\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4" cross   \
+       "\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4"      \
+       "\xc4" cross "\xc4\xc4\xc4\xc4" cross "\xc4\xc4\xc4\xc4\xc4\xc4\xc4" right
+
+const char header[] = "\n\x0c\x07" RULE(
+    "\xd6", "\xd2",
+    "\xb7") "\n"
+            "\xba\x06   Name                         \x07\xba\x06  Date  \x07\xba\x06"
+            "        Online        \x07\xba\x06 N# \x07\xba\x06 Speed \x07\xba\n" RULE(
+                "\xc7", "\xd7", "\xb6") "\n";
+const char footer[] = RULE("\xd3", "\xd0", "\xbd") "\n\n Press \x03[Enter]\x07 to continue.\t";
+const char rowFormat[] =
+    "\xba\x03 %-31.31s\x07\xba\x05 %02d %3.3s \x07\xba\x01 %02d:%02d \x07-"
+    "\x01 %02d:%02d \x07(\x02%3d'\x07) \xba\x01%3d \x07\xba\x03 %5ld \x07\xba\n";
+#undef RULE
+
+constexpr int16_t largestCount = 32767;
+constexpr int moreChecksAroundTable = 3;
+
+// Leading decimal digits, saturating at the largest 16-bit count.
+int16_t leadingNumber(const char *text) {
+  int32_t value = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
+    value = value * 10 + (*text - '0');
+    if (value > largestCount)
+      value = largestCount;
+  }
+  return static_cast<int16_t>(value);
+}
+
+// The node of /N=number: the C run-time's atoi of the text from the fourth character on, kept
+// in 16 bits.
+int16_t nodeNumber(const char *text) {
+  while (*text == ' ' || *text == '\t')
+    ++text;
+  bool negative = false;
+  if (*text == '-' || *text == '+')
+    negative = *text++ == '-';
+  uint16_t value = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*text)); ++text)
+    value = static_cast<uint16_t>(value * 10 + (*text - '0'));
+  return static_cast<int16_t>(negative ? -value : value);
+}
+
+} // namespace
+
+const char *lastcallMonthName(uint8_t month) {
+  return callerMonthNames[month <= 12 ? month : 0];
+}
+
+LastcallSettings LastcallSettings::parse(int count, char **words) {
+  LastcallSettings settings;
+  for (int i = 1; i < count; ++i) {
+    const char *word = words[i];
+    if (word == nullptr)
+      continue;
+    if (std::isdigit(static_cast<unsigned char>(word[0])))
+      settings.count = leadingNumber(word);
+    else if (word[0] == '/' && word[1] == 'N' && word[2] != 0 && word[3] != 0)
+      settings.node = nodeNumber(word + 3);
+  }
+  return settings;
+}
+
+bool readLastCallers(const std::string &linuxPath, const LastcallSettings &settings,
+                     std::vector<CallerLogRecord> &callers) {
+  callers.clear();
+  std::FILE *log = linuxPath.empty() ? nullptr : std::fopen(linuxPath.c_str(), "rb");
+  if (log == nullptr)
+    return false;
+  std::fseek(log, 0, SEEK_END);
+  long length = std::ftell(log);
+  long index = length > 0 ? length / CallerLog::recordSize : 0;
+  if (index >= 1)
+    --index; // the last whole record
+  // The kept block never needs more slots than the file has records.
+  long records = length > 0 ? length / CallerLog::recordSize : 0;
+  callers.reserve(static_cast<size_t>(settings.count < records ? settings.count : records));
+
+  CallerLogRecord record;
+  while (static_cast<int>(callers.size()) < settings.count && index >= 0) {
+    if (std::fseek(log, index * CallerLog::recordSize, SEEK_SET) != 0 ||
+        std::fread(record.bytes, 1, sizeof record.bytes, log) != sizeof record.bytes)
+      break;
+    if (record.speed() != 0 && !record.isHidden() &&
+        (settings.node == 0 || settings.node == record.node()))
+      callers.push_back(record);
+    --index;
+  }
+  std::fclose(log);
+  return true;
+}
+
+void showLastCallers(const std::vector<CallerLogRecord> &callers) {
+  HostStopKeysOn();
+  HostResetLines();
+  HostPrintf("%s", header);
+  for (int i = 0; i < moreChecksAroundTable; ++i)
+    HostMoreCheck();
+
+  for (const CallerLogRecord &caller : callers) {
+    int minutes = caller.minutesOnline();
+    if (HostStopCheck())
+      return;
+    std::string name = caller.name();
+    HostPrintf(rowFormat, name.c_str(), caller.day(), lastcallMonthName(caller.month()),
+               caller.loginHour(), caller.loginMinute(), caller.logoutHour(), caller.logoutMinute(),
+               minutes, caller.node(), caller.speed());
+    if (HostMoreCheck() == 0)
+      return;
+  }
+
+  if (HostStopCheck())
+    return;
+  for (int i = 0; i < moreChecksAroundTable; ++i)
+    if (HostMoreCheck() == 0)
+      return;
+  HostPrintf("%s", footer);
+}
+
+int runLastcall(int count, char **words) {
+  LastcallSettings settings = LastcallSettings::parse(count, words);
+  std::string dosPath = std::string(hostSystemDirectory() != nullptr ? hostSystemDirectory() : "") +
+                        CallerLog::fileName;
+  std::vector<CallerLogRecord> callers;
+  if (!readLastCallers(DosPath::toLinux(dosPath.c_str()), settings, callers))
+    return 0;
+  showLastCallers(callers);
+  return 0;
+}
