@@ -1,6 +1,6 @@
 #include "bank/AccountFields.h"
 
-#include "bank/LittleEndian.h"
+#include "common/LittleEndian.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ AccountView::AccountView(const std::uint8_t *record, AccountLayout layout)
     : record_(record), layout_(layout), offsets_(AccountOffsets::of(layout)) {}
 
 std::uint16_t AccountView::counter(AccountCounter which) const {
-  return LittleEndian::get16(record_ + offsets_.firstCounter + 2 * static_cast<int>(which));
+  return LittleEndian::loadUInt16(record_ + offsets_.firstCounter + 2 * static_cast<int>(which));
 }
 
 Date AccountView::lastUsedDate() const {
@@ -36,7 +36,7 @@ AccountFields::AccountFields(std::uint8_t *record, AccountLayout layout)
     : AccountView(record, layout) {}
 
 void AccountFields::setCounter(AccountCounter which, std::uint16_t value) {
-  LittleEndian::put16(record() + offsets_.firstCounter + 2 * static_cast<int>(which), value);
+  LittleEndian::storeUInt16(record() + offsets_.firstCounter + 2 * static_cast<int>(which), value);
 }
 
 void AccountFields::setLastUsedDate(const Date &date) {

@@ -1,33 +1,16 @@
 #include "bank/Bankbook.h"
 
 Bankbook::Bankbook(const char *directory) {
-  name_ = directory;
-  name_.addBackslash();
-  name_ += fileName;
-  name_.capitalise();
+  setName(directory, fileName);
 }
 
 bool Bankbook::open(std::uint16_t mode, std::uint16_t bufferSize) {
-  if (isOpen())
-    close();
-  return DataFile::open(name_.text(), mode, bufferSize);
+  return RecordFile::open(mode, bufferSize);
 }
 
 std::int32_t Bankbook::count() {
   std::int32_t length = size();
   return length < 0 ? 0 : length / BankbookRecord::size;
-}
-
-bool Bankbook::read(std::int32_t i) {
-  if (i < 0 || seek(i * BankbookRecord::size, 0) != i * BankbookRecord::size)
-    return false;
-  return DataFile::read(record.bytes(), BankbookRecord::size) == BankbookRecord::size;
-}
-
-bool Bankbook::write(std::int32_t i) {
-  if (i < 0 || seek(i * BankbookRecord::size, 0) != i * BankbookRecord::size)
-    return false;
-  return DataFile::write(record.bytes(), BankbookRecord::size) == BankbookRecord::size;
 }
 
 bool Bankbook::append() {
@@ -44,6 +27,18 @@ bool Bankbook::lockAppends() {
 
 bool Bankbook::unlockAppends() {
   return unlock(appendLockOffset, 1);
+}
+
+bool Bankbook::readRecord() {
+  return readRecordBytes(record.bytes());
+}
+
+bool Bankbook::writeRecord() {
+  return writeRecordBytes(record.bytes());
+}
+
+std::uint16_t Bankbook::recordSize() const {
+  return BankbookRecord::size;
 }
 
 bool writeBankbookRecord(const char *directory, const char *userName, const char *otherName,

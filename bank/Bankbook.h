@@ -11,10 +11,10 @@
 #include <cstdint>
 
 #include "bank/BankbookRecord.h"
-#include "common/DataFile.h"
+#include "common/RecordFile.h"
 #include "common/String.h"
 
-class Bankbook : public DataFile {
+class Bankbook : public RecordFile {
 public:
   static constexpr const char *fileName = "Horavex.Bin";
   // Open modes of the bank: appending (write, create when missing, deny none) and reading.
@@ -24,23 +24,22 @@ public:
   // The byte every appending writer locks; records never reach it (it lies at 2 GB).
   static constexpr std::int32_t appendLockOffset = 0x7FFFFFF0;
 
-  // The file Horavex.Bin in directory (a "\" is put between them when missing; the name is
-  // capitalised word by word, as record files name themselves).
+  // The file Horavex.Bin in directory (RecordFile::setName: a "\" between them when missing,
+  // capitalised word by word).
   explicit Bankbook(const char *directory);
-
-  const String &name() const { return name_; }
 
   // Opens the file with mode; a file already open is closed first. False when it cannot be
   // opened (lastError()).
   bool open(std::uint16_t mode, std::uint16_t bufferSize = Bankbook::bufferSize);
 
   // Whole records in the file: its length / 128, rounded down (a trailing partial record does
-  // not count). 0 when the file is not open.
+  // not count). 0 when the file is not open. 32-bit, so a bankbook of more than 32767 records
+  // keeps working.
   std::int32_t count();
-  // Record i into record; true only when all 128 bytes were read.
-  bool read(std::int32_t i);
-  // record at index i; true only when all 128 bytes were written.
-  bool write(std::int32_t i);
+
+  // read(i) fills record from index i, write(i) stores it there (RecordFile; -1 continues at the
+  // current position); true only when all 128 bytes moved.
+
   // record at the end (index count(), over a trailing partial record), under the append lock,
   // flushed before the lock is released. True when the record was written whole.
   bool append();
@@ -52,8 +51,9 @@ public:
 
   BankbookRecord record;
 
-private:
-  String name_;
+  bool readRecord() override;
+  bool writeRecord() override;
+  std::uint16_t recordSize() const override;
 };
 
 // Appends one record for userName (otherName: the other party of a transfer, or null) with the

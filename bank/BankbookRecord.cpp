@@ -2,25 +2,14 @@
 
 #include <cstring>
 
-#include "bank/LittleEndian.h"
+#include "common/LittleEndian.h"
 
 namespace {
 
 String nameField(const std::uint8_t *field) {
-  char text[BankbookRecord::nameWidth + 1];
-  std::memcpy(text, field, BankbookRecord::nameWidth);
-  text[BankbookRecord::nameWidth] = 0;
+  char text[BankbookRecord::nameWidth + 1] = {};
+  std::memcpy(text, field, LittleEndian::textLength(field, BankbookRecord::nameWidth));
   return String(text);
-}
-
-void setNameField(std::uint8_t *field, const char *name) {
-  std::memset(field, 0, BankbookRecord::nameWidth);
-  if (name == nullptr)
-    return;
-  std::size_t length = std::strlen(name);
-  if (length > BankbookRecord::nameWidth - 1)
-    length = BankbookRecord::nameWidth - 1;
-  std::memcpy(field, name, length);
 }
 
 } // namespace
@@ -52,11 +41,11 @@ String BankbookRecord::otherName() const {
 }
 
 void BankbookRecord::setUserName(const char *name) {
-  setNameField(bytes_ + userNameOffset, name);
+  LittleEndian::storeText(bytes_ + userNameOffset, nameWidth, name);
 }
 
 void BankbookRecord::setOtherName(const char *name) {
-  setNameField(bytes_ + otherNameOffset, name);
+  LittleEndian::storeText(bytes_ + otherNameOffset, nameWidth, name);
 }
 
 Date BankbookRecord::date() const {
@@ -85,17 +74,17 @@ void BankbookRecord::setNow() {
 }
 
 std::uint16_t BankbookRecord::amount() const {
-  return LittleEndian::get16(bytes_ + amountOffset);
+  return LittleEndian::loadUInt16(bytes_ + amountOffset);
 }
 
 void BankbookRecord::setAmount(std::uint16_t amount) {
-  LittleEndian::put16(bytes_ + amountOffset, amount);
+  LittleEndian::storeUInt16(bytes_ + amountOffset, amount);
 }
 
 std::uint16_t BankbookRecord::type() const {
-  return LittleEndian::get16(bytes_ + typeOffset);
+  return LittleEndian::loadUInt16(bytes_ + typeOffset);
 }
 
 void BankbookRecord::setType(std::uint16_t type) {
-  LittleEndian::put16(bytes_ + typeOffset, type);
+  LittleEndian::storeUInt16(bytes_ + typeOffset, type);
 }

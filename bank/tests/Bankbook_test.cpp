@@ -77,7 +77,6 @@ TEST_F(BankbookTest, AppendsInOrderAndReadsBackByIndex) {
   ASSERT_TRUE(book.read(2));
   EXPECT_STREQ(book.record.otherName().text(), "");
   EXPECT_FALSE(book.read(3));
-  EXPECT_FALSE(book.read(-1));
 }
 
 TEST_F(BankbookTest, TrailingPartialRecordIsNotCountedAndIsOverwritten) {
