@@ -2,45 +2,36 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
-// Little-endian field access inside the host's fixed-size records, and the
-// zero-terminated text fields they hold.
+#include "common/LittleEndian.h"
+
+// Field access inside the host's fixed-size records: the common
+// little-endian helpers, with std::string for the text fields.
 namespace RecordBytes {
 
 inline std::uint16_t get16(const std::uint8_t *bytes) {
-  return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+  return LittleEndian::loadUInt16(bytes);
 }
-
 inline void put16(std::uint8_t *bytes, std::uint16_t value) {
-  bytes[0] = static_cast<std::uint8_t>(value);
-  bytes[1] = static_cast<std::uint8_t>(value >> 8);
+  LittleEndian::storeUInt16(bytes, value);
 }
-
 inline std::uint32_t get32(const std::uint8_t *bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  return LittleEndian::loadUInt32(bytes);
 }
-
 inline void put32(std::uint8_t *bytes, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  LittleEndian::storeUInt32(bytes, value);
 }
 
 // The text up to the first NUL, or the whole field when it has none.
 inline std::string getText(const std::uint8_t *bytes, size_t width) {
-  size_t length = 0;
-  while (length < width && bytes[length] != 0)
-    ++length;
-  return std::string(reinterpret_cast<const char *>(bytes), length);
+  return std::string(reinterpret_cast<const char *>(bytes), LittleEndian::textLength(bytes, width));
 }
 
 // Stores at most width - 1 characters and clears the rest of the field, so
 // no stale bytes of a longer old text stay behind.
 inline void putText(std::uint8_t *bytes, size_t width, const std::string &text) {
-  std::memset(bytes, 0, width);
-  std::memcpy(bytes, text.data(), text.size() < width ? text.size() : width - 1);
+  LittleEndian::storeText(bytes, width, text.c_str());
 }
 
 } // namespace RecordBytes

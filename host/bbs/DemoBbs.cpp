@@ -1,0 +1,259 @@
+#include "host/bbs/DemoBbs.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "common/Clock.h"
+#include "host/bbs/DemoCallerLog.h"
+#include "host/bbs/DemoTexts.h"
+#include "host/bbs/LevelFile.h"
+#include "host/bbs/PasswordHash.h"
+#include "host/bbs/RecordBytes.h"
+#include "host/bbs/UserBase.h"
+
+namespace {
+
+// Host configuration record (Config.Tvx, 2000 bytes): the text fields the
+// plug-ins read, zero-terminated.
+constexpr int configSize = 2000;
+constexpr int configSysopOffset = 81;
+constexpr int configUserDirectoryOffset = 239;
+constexpr int configBbsNameOffset = 1354;
+constexpr int configLocationOffset = 1550;
+constexpr int configPhoneOffset = 1586;
+constexpr int configPacketIdOffset = 1612;
+constexpr int configTextWidth = 36;
+constexpr int configPhoneWidth = 26;
+constexpr int configPacketIdWidth = 9;
+
+// Fields of the user record the demo fills besides those of BbsUser.
+constexpr int dateOrderOffset = 0x225; // 2: DD/MM/YY
+constexpr int protocolOffset = 0x226;
+constexpr int areaSelectionOffset = 0x2E3;
+constexpr int areaSelectionWidth = 125;
+constexpr int timeBalanceOffset = 0x384;
+constexpr int kbyteBalanceOffset = 0x386;
+constexpr int timeBorrowedOffset = 0x390;
+constexpr int lastUsedDateOffset = 0x394;
+constexpr int timePaybackDateOffset = 0x3A3;
+
+struct DemoCaller {
+  const char *name;
+  std::uint16_t level;
+  const char *location;
+  std::uint16_t timeBalance;
+  std::uint16_t kbyteBalance;
+  std::uint16_t timeBorrowed; // with a payback date 20 days ahead
+  int lastUsedDaysAgo;        // -1: never used the bank
+};
+
+constexpr DemoCaller demoCallers[] = {
+    {"Anna Koivu", 20, "Kemi, Finland", 45, 300, 0, 3},
+    {"Mikko Laine", 50, "Rovaniemi, Finland", 10, 1200, 33, 11},
+    {"Liisa Virta", 20, "Tampere, Finland", 0, 0, 0, -1},
+    {"Olli Tammi", 10, "Espoo, Finland", 0, 0, 0, -1},
+    {"Juha Niemi", 100, "Turku, Finland", 240, 5000, 0, 1},
+};
+
+const std::vector<LevelFile::Row> demoLevels = {
+    {10, 30, 500, 20, "New caller"}, {20, 60, 2000, 0, "Member"},
+    {50, 90, 5000, 0, "Supporter"},  {100, 180, 20000, 0, "Co-sysop"},
+    {255, 1440, 32767, 0, "Sysop"},
+};
+
+bool writeBytes(const std::string &path, const std::string &bytes, std::string &error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+Date today() {
+  return Date(DayNumber(-1));
+}
+
+void putDate(BbsUser &user, int offset, const Date &date) {
+  date.store(user.data() + offset);
+}
+
+BbsUser makeUser(const std::string &name, std::uint16_t level, const std::string &location,
+                 const std::string &password) {
+  BbsUser user;
+  user.setName(name);
+  user.setLevel(level);
+  user.setLocation(location);
+  user.setTerminalFlags(BbsUser::terminalAnsi);
+  user.data()[dateOrderOffset] = 2;
+  user.data()[protocolOffset] = 'Z';
+  std::fill(user.data() + areaSelectionOffset,
+            user.data() + areaSelectionOffset + areaSelectionWidth, 0xFF);
+  user.setPasswordHash(PasswordHash::make(password));
+  return user;
+}
+
+} // namespace
+
+DemoBbs::DemoBbs(const BbsFolder &folder, Options options)
+    : folder_(folder), options_(std::move(options)) {}
+
+std::vector<std::string> DemoBbs::callerNames() {
+  std::vector<std::string> names;
+  for (const DemoCaller &caller : demoCallers)
+    names.push_back(caller.name);
+  return names;
+}
+
+std::string DemoBbs::buildModuleFolder() {
+  std::error_code failed;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+  if (failed)
+    return {};
+  for (const std::filesystem::path &candidate :
+       {program.parent_path().parent_path() / "modules", program.parent_path() / "modules"})
+    if (std::filesystem::is_directory(candidate, failed))
+      return candidate.string();
+  return {};
+}
+
+bool DemoBbs::writeFile(const std::string &name, const std::string &bytes, std::string &error) {
+  return writeBytes(folder_.path(name), bytes, error);
+}
+
+bool DemoBbs::writeConfig(std::string &error) {
+  std::string record(configSize, '\0');
+  auto put = [&](int offset, int width, const std::string &text) {
+    RecordBytes::putText(reinterpret_cast<std::uint8_t *>(&record[static_cast<size_t>(offset)]),
+                         static_cast<size_t>(width), text);
+  };
+  put(configSysopOffset, configTextWidth, options_.sysopName);
+  put(configUserDirectoryOffset, configTextWidth, BbsFolder::dosDirectory);
+  put(configBbsNameOffset, configTextWidth, bbsName);
+  put(configLocationOffset, configTextWidth, location);
+  put(configPhoneOffset, configPhoneWidth, phone);
+  put(configPacketIdOffset, configPacketIdWidth, packetId);
+  return writeFile(BbsFolder::configFile, record, error);
+}
+
+bool DemoBbs::writeUsersAndLog(std::string &error) {
+  std::vector<std::string> names = {options_.sysopName};
+  for (const DemoCaller &caller : demoCallers)
+    names.push_back(caller.name);
+  LocalTime clock = readClock();
+  Date now = today();
+  std::vector<CallerLogRecord> calls = DemoCallerLog::make(names, {now, clock.hour, clock.minute});
+  std::string log;
+  for (const CallerLogRecord &call : calls)
+    log.append(reinterpret_cast<const char *>(call.bytes), CallerLog::recordSize);
+  if (!writeFile(BbsFolder::callerLogFile, log, error))
+    return false;
+
+  std::vector<BbsUser> users;
+  users.push_back(makeUser(options_.sysopName, 255, location, options_.sysopPassword));
+  for (const DemoCaller &caller : demoCallers) {
+    BbsUser user = makeUser(caller.name, caller.level, caller.location, options_.callerPassword);
+    RecordBytes::put16(user.data() + timeBalanceOffset, caller.timeBalance);
+    RecordBytes::put16(user.data() + kbyteBalanceOffset, caller.kbyteBalance);
+    RecordBytes::put16(user.data() + timeBorrowedOffset, caller.timeBorrowed);
+    if (caller.timeBorrowed != 0)
+      putDate(user, timePaybackDateOffset, Date(now.dayNumber() + 20));
+    if (caller.lastUsedDaysAgo >= 0)
+      putDate(user, lastUsedDateOffset, Date(now.dayNumber() - caller.lastUsedDaysAgo));
+    users.push_back(user);
+  }
+  // Each user's calls and first and last call as the log tells them.
+  for (BbsUser &user : users) {
+    for (const CallerLogRecord &call : calls) {
+      if (call.name() != user.name())
+        continue;
+      Date date(call.day(), call.month(), call.yearOffset());
+      if (user.calls() == 0)
+        user.setFirstCallDate(date);
+      user.setCalls(user.calls() + 1);
+      user.setLastCallDate(date);
+      user.setLastCallTime(call.loginHour(), call.loginMinute());
+    }
+    if (user.passwordHash().empty()) {
+      error = "cannot make password hashes (libcrypt)";
+      return false;
+    }
+  }
+  UserBase base(folder_);
+  for (const BbsUser &user : users)
+    if (base.add(user) < 0) {
+      error = std::string("cannot add ") + user.name() + ": " + base.errorText();
+      return false;
+    }
+  return true;
+}
+
+bool DemoBbs::writeScreens(std::string &error) {
+  std::error_code failed;
+  std::filesystem::create_directories(folder_.path(BbsFolder::screenFolder), failed);
+  BbsFolder screens(folder_.path(BbsFolder::screenFolder));
+  for (const DemoTexts::Screen &screen : DemoTexts::screens(bbsName))
+    if (!writeBytes(screens.path(screen.name + ".ANS"), screen.ansi, error) ||
+        !writeBytes(screens.path(screen.name + ".ASC"), screen.ascii, error))
+      return false;
+  return true;
+}
+
+bool DemoBbs::copyModules(std::string &error) {
+  copiedModules_.clear();
+  if (options_.moduleFolder.empty())
+    return true;
+  std::error_code failed;
+  for (const auto &entry : std::filesystem::directory_iterator(options_.moduleFolder, failed)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".so")
+      continue;
+    std::string name = entry.path().filename().string();
+    std::filesystem::copy_file(entry.path(), folder_.path(name),
+                               std::filesystem::copy_options::overwrite_existing, failed);
+    if (failed) {
+      error = "cannot copy " + entry.path().string() + ": " + failed.message();
+      return false;
+    }
+    copiedModules_.push_back(name);
+  }
+  std::sort(copiedModules_.begin(), copiedModules_.end());
+  return true;
+}
+
+void DemoBbs::removeOldFiles() {
+  // Files that grow by appending start again; the others are rewritten whole.
+  for (const char *name : {BbsFolder::userFile, BbsFolder::extensionFile, BbsFolder::indexFile,
+                           BbsFolder::callerLogFile, "Horavex.Bin"}) {
+    std::error_code ignored;
+    std::filesystem::remove(folder_.path(name), ignored);
+  }
+}
+
+bool DemoBbs::create(std::string &error) {
+  if (folder_.holdsBbs() && !options_.force) {
+    error = folder_.directory() + " holds a BBS already (" + BbsFolder::configFile +
+            "); give --force to replace it";
+    return false;
+  }
+  std::error_code failed;
+  std::filesystem::create_directories(folder_.directory(), failed);
+  if (failed) {
+    error = "cannot make " + folder_.directory() + ": " + failed.message();
+    return false;
+  }
+  removeOldFiles();
+  std::vector<std::uint8_t> levels = LevelFile::toBytes(demoLevels);
+  std::vector<std::uint8_t> protocols = DemoTexts::protocolList();
+  return writeConfig(error) &&
+         writeFile(BbsFolder::levelFile, std::string(levels.begin(), levels.end()), error) &&
+         writeUsersAndLog(error) &&
+         writeFile(BbsFolder::protocolFile, std::string(protocols.begin(), protocols.end()),
+                   error) &&
+         writeFile(BbsFolder::bankRulesFile, DemoTexts::bankRules(), error) &&
+         writeScreens(error) && copyModules(error);
+}

@@ -1,0 +1,74 @@
+#include "host/bbs/LevelFile.h"
+
+#include <fcntl.h>
+
+#include "common/System.h"
+#include "host/bbs/RecordBytes.h"
+
+using namespace RecordBytes;
+
+std::vector<std::uint8_t> LevelFile::toBytes(const std::vector<Row> &rows) {
+  std::vector<std::uint8_t> bytes(rows.size() * rowSize, 0);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    std::uint8_t *row = &bytes[i * rowSize];
+    put16(row + levelOffset, rows[i].level);
+    put16(row + minutesPerDayOffset, rows[i].minutesPerDay);
+    put16(row + kbytesPerDayOffset, static_cast<std::uint16_t>(rows[i].kbytesPerDay));
+    put16(row + minutesPerCallOffset, rows[i].minutesPerCall);
+    putText(row + nameOffset, nameWidth, rows[i].name);
+  }
+  return bytes;
+}
+
+std::vector<LevelFile::Row> LevelFile::fromBytes(const std::uint8_t *bytes, size_t size) {
+  std::vector<Row> rows;
+  for (size_t at = 0; at + rowSize <= size; at += rowSize) {
+    const std::uint8_t *row = bytes + at;
+    Row entry;
+    entry.level = get16(row + levelOffset);
+    entry.minutesPerDay = get16(row + minutesPerDayOffset);
+    entry.kbytesPerDay = static_cast<std::int16_t>(get16(row + kbytesPerDayOffset));
+    entry.minutesPerCall = get16(row + minutesPerCallOffset);
+    entry.name = getText(row + nameOffset, nameWidth);
+    rows.push_back(entry);
+  }
+  return rows;
+}
+
+bool LevelFile::load(const std::string &path, std::vector<Row> &rows) {
+  int handle = System::open(path, O_RDONLY);
+  if (handle < 0)
+    return false;
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t block[4096];
+  std::int64_t got;
+  while ((got = System::read(handle, block, sizeof block)) > 0)
+    bytes.insert(bytes.end(), block, block + got);
+  System::close(handle);
+  if (got < 0)
+    return false;
+  rows = fromBytes(bytes.data(), bytes.size());
+  return true;
+}
+
+bool LevelFile::save(const std::string &path, const std::vector<Row> &rows) {
+  int handle = System::open(path, O_WRONLY | O_CREAT | O_TRUNC);
+  if (handle < 0)
+    return false;
+  std::vector<std::uint8_t> bytes = toBytes(rows);
+  bool done =
+      System::write(handle, bytes.data(), bytes.size()) == static_cast<std::int64_t>(bytes.size());
+  return System::close(handle) >= 0 && done;
+}
+
+int LevelFile::rowFor(const std::vector<Row> &rows, std::uint16_t level) {
+  int exact = -1;
+  int below = -1;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].level == level)
+      exact = static_cast<int>(i);
+    else if (rows[i].level < level && (below < 0 || rows[i].level > rows[below].level))
+      below = static_cast<int>(i);
+  }
+  return exact >= 0 ? exact : below;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The host's access-level table, file Levels.Tvx: rows of 28 bytes, lent to
+// the plug-ins as they lie in the file (host data block +0x10, count +0x14).
+//
+// | offset | width | field                                                  |
+// |--------|-------|--------------------------------------------------------|
+// | 0      | 2     | security level, unsigned                               |
+// | 2      | 2     | minutes on line per day, unsigned                      |
+// | 4      | 2     | kbytes of downloads per day, signed                    |
+// | 6      | 2     | minutes per call, unsigned; 0: only the daily limit    |
+// | 8      | 20    | name of the level, zero-terminated (for the sysop)     |
+//
+// The host picks a caller's row as the plug-ins do: the last row of exactly
+// the caller's level, else the first row of the highest level below it.
+class LevelFile {
+public:
+  static constexpr int rowSize = 28;
+  static constexpr int levelOffset = 0;
+  static constexpr int minutesPerDayOffset = 2;
+  static constexpr int kbytesPerDayOffset = 4;
+  static constexpr int minutesPerCallOffset = 6;
+  static constexpr int nameOffset = 8;
+  static constexpr int nameWidth = 20;
+
+  struct Row {
+    std::uint16_t level = 0;
+    std::uint16_t minutesPerDay = 0;
+    std::int16_t kbytesPerDay = 0;
+    std::uint16_t minutesPerCall = 0;
+    std::string name;
+  };
+
+  // The rows as file bytes, and back. Bytes after the last whole row are
+  // ignored.
+  static std::vector<std::uint8_t> toBytes(const std::vector<Row> &rows);
+  static std::vector<Row> fromBytes(const std::uint8_t *bytes, size_t size);
+
+  // Reads or writes the file at a Linux path; false when that fails.
+  static bool load(const std::string &path, std::vector<Row> &rows);
+  static bool save(const std::string &path, const std::vector<Row> &rows);
+
+  // Index of the row that applies to level, or -1 when the level is below
+  // every row.
+  static int rowFor(const std::vector<Row> &rows, std::uint16_t level);
+};

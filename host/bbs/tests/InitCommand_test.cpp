@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "common/Clock.h"
+#include "common/Date.h"
+#include "host/bbs/BbsCommands.h"
+#include "host/bbs/LevelFile.h"
+#include "host/bbs/PasswordHash.h"
+#include "host/bbs/RecordBytes.h"
+#include "host/bbs/UserBase.h"
+#include "host/bbs/tests/CommandRunner.h"
+#include "host/bbs/tests/TestFolder.h"
+#include "lastcall/CallerLogRecord.h"
+
+namespace {
+
+class InitCommandTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    setFixedClock({2026, 3, 5, 20, 30, 0}); // 5 March 2026, 20:30
+    modules = folder.file("modules");
+    std::filesystem::create_directories(modules);
+    std::ofstream(modules + "/lastcall.so") << "module";
+    std::ofstream(modules + "/notes.txt") << "not a module";
+    bbs = folder.file("bbs");
+  }
+  void TearDown() override { setClockSource(nullptr); }
+
+  int init(std::vector<std::string> extra = {}) {
+    std::vector<std::string> words = {"init",  bbs, "--modules", modules, "--sysop-password",
+                                      "s3cret"};
+    words.insert(words.end(), extra.begin(), extra.end());
+    return runCommand(initCommand, words);
+  }
+  std::vector<unsigned char> bytes(const std::string &name) const {
+    return folder.bytes("bbs/" + name);
+  }
+
+  TestFolder folder;
+  std::string modules;
+  std::string bbs;
+};
+
+std::string text(const std::vector<unsigned char> &record, size_t offset) {
+  return RecordBytes::getText(record.data() + offset, 36);
+}
+
+TEST_F(InitCommandTest, ConfigurationHoldsTheBbsTexts) {
+  ASSERT_EQ(init(), 0);
+  std::vector<unsigned char> config = bytes("Config.Tvx");
+  ASSERT_EQ(config.size(), 2000u);
+  EXPECT_EQ(text(config, 81), "Sysop");
+  EXPECT_EQ(text(config, 239), "C:\\");
+  EXPECT_EQ(text(config, 1354), "Talvenix Demo BBS");
+  EXPECT_EQ(text(config, 1550), "Oulu, Finland");
+  EXPECT_EQ(text(config, 1586), "+358-8-555-0100");
+  EXPECT_EQ(text(config, 1612), "TVXDEMO");
+}
+
+TEST_F(InitCommandTest, UsersHaveHashedPasswordsAndLevelsOfTheTable) {
+  ASSERT_EQ(init(), 0);
+  std::vector<LevelFile::Row> levels;
+  ASSERT_TRUE(LevelFile::load(bbs + "/Levels.Tvx", levels));
+  ASSERT_GE(levels.size(), 3u);
+  EXPECT_EQ(bytes("Levels.Tvx").size(), levels.size() * 28);
+  UserBase users{BbsFolder(bbs)};
+  ASSERT_EQ(users.count(), 6);
+  BbsUser sysop;
+  ASSERT_TRUE(users.read(0, sysop));
+  EXPECT_EQ(sysop.name(), "Sysop");
+  EXPECT_TRUE(PasswordHash::verify("s3cret", sysop.passwordHash()));
+  for (int i = 0; i < users.count(); ++i) {
+    BbsUser user;
+    ASSERT_TRUE(users.read(i, user));
+    EXPECT_EQ(users.find(user.name()), i);
+    EXPECT_GE(LevelFile::rowFor(levels, user.level()), 0) << user.name();
+    EXPECT_EQ(levels[static_cast<size_t>(LevelFile::rowFor(levels, user.level()))].level,
+              user.level())
+        << "every demo level has its own row";
+    if (i > 0) {
+      EXPECT_TRUE(PasswordHash::verify("caller", user.passwordHash())) << user.name();
+    }
+  }
+  for (const char *name : {"Users.Tvx", "UsersTx.Bbs", "UsersIdx.Bbs"}) {
+    std::vector<unsigned char> file = bytes(name);
+    std::string content(file.begin(), file.end());
+    EXPECT_EQ(content.find("s3cret"), std::string::npos) << name;
+  }
+}
+
+TEST_F(InitCommandTest, CallerLogHasWeeksOfValidCallsOnSeveralNodes) {
+  ASSERT_EQ(init(), 0);
+  std::vector<unsigned char> log = bytes("BINLOG.TX");
+  ASSERT_EQ(log.size() % CallerLog::recordSize, 0u);
+  ASSERT_GT(log.size(), 0u);
+  UserBase users{BbsFolder(bbs)};
+  Date today(5, 3, 126);
+  std::set<int> nodes;
+  DayNumber first = today.dayNumber(), previous = 0;
+  int previousLogin = -1;
+  for (size_t at = 0; at < log.size(); at += CallerLog::recordSize) {
+    CallerLogRecord record(log.data() + at);
+    Date date(record.day(), record.month(), record.yearOffset());
+    ASSERT_TRUE(date.isValid()) << at;
+    ASSERT_LE(record.loginHour(), 23);
+    ASSERT_LE(record.logoutHour(), 23);
+    ASSERT_LE(record.loginMinute(), 59);
+    ASSERT_GT(record.speed(), 0);
+    ASSERT_GE(users.find(record.name()), 0) << record.name();
+    DayNumber day = date.dayNumber();
+    ASSERT_LE(day, today.dayNumber());
+    int login = record.loginHour() * 60 + record.loginMinute();
+    ASSERT_TRUE(day > previous || (day == previous && login >= previousLogin)) << "oldest first";
+    if (day == today.dayNumber()) {
+      ASSERT_LT(login + record.minutesOnline(), 20 * 60 + 30) << "no call ends after now";
+    }
+    previous = day;
+    previousLogin = login;
+    first = std::min(first, day);
+    nodes.insert(record.node());
+  }
+  EXPECT_GE(today.dayNumber() - first, 28) << "several weeks";
+  EXPECT_GE(nodes.size(), 3u);
+}
+
+TEST_F(InitCommandTest, BankRulesGiveEveryKeyForEveryLevel) {
+  ASSERT_EQ(init(), 0);
+  std::vector<unsigned char> ini = bytes("Horavex.Ini");
+  std::string content(ini.begin(), ini.end());
+  EXPECT_NE(content.find("\r\n"), std::string::npos);
+  std::vector<LevelFile::Row> levels;
+  ASSERT_TRUE(LevelFile::load(bbs + "/Levels.Tvx", levels));
+  std::vector<std::string> sections = {"[OTHERS]"};
+  for (const LevelFile::Row &row : levels)
+    sections.push_back("[LEVEL " + std::to_string(row.level) + "]");
+  const char *keys[] = {"MaxTimeBalance",   "MaxTimeDeposit",   "MaxTimeWithdraw",
+                        "MaxTimeLoan",      "TimeRedemption",   "TimeIntrest",
+                        "CostPerMinute",    "CanTransferTime",  "MaxKbyteBalance",
+                        "MaxKbyteDeposit",  "MaxKbyteWithdraw", "MaxKbyteLoan",
+                        "KbyteRedemption",  "KbyteIntrest",     "CostPerKByte",
+                        "CanTransferKbyte", "WriteTransferMsg", "HasAccessRights"};
+  for (const std::string &section : sections) {
+    size_t start = content.find(section + "\r\n");
+    ASSERT_NE(start, std::string::npos) << section;
+    size_t end = content.find("\n[", start + 1);
+    std::string body = content.substr(start, end == std::string::npos ? end : end - start);
+    for (const char *key : keys)
+      EXPECT_NE(body.find(std::string("\n") + key + " = "), std::string::npos)
+          << section << " " << key;
+  }
+  EXPECT_NE(content.find("NoAccessScreen = Hx_NoAcc\r\n"), std::string::npos);
+}
+
+TEST_F(InitCommandTest, ScreensProtocolsAndModulesAreInPlace) {
+  ASSERT_EQ(init(), 0);
+  for (const char *name : {"Hx_Help", "Hx_NoAcc", "Welcome"})
+    for (const char *extension : {".ANS", ".ASC"})
+      EXPECT_FALSE(bytes(std::string("Screens/") + name + extension).empty()) << name << extension;
+  std::vector<unsigned char> ansi = bytes("Screens/Hx_Help.ANS");
+  EXPECT_NE(std::string(ansi.begin(), ansi.end()).find("\x1b["), std::string::npos);
+
+  std::vector<unsigned char> protocols = bytes("PROTOCOL.TVX");
+  ASSERT_EQ(protocols.size() % 670, 0u);
+  std::string offered;
+  for (size_t at = 0; at < protocols.size(); at += 670)
+    if (protocols[at + 51] & 2)
+      offered += static_cast<char>(protocols[at + 50]);
+  EXPECT_EQ(offered, "ZYXL");
+
+  EXPECT_EQ(bytes("lastcall.so").size(), 6u);
+  EXPECT_FALSE(std::filesystem::exists(bbs + "/notes.txt"));
+}
+
+TEST_F(InitCommandTest, AnExistingBbsIsReplacedOnlyWithForce) {
+  ASSERT_EQ(init(), 0);
+  UserBase users{BbsFolder(bbs)};
+  BbsUser extra;
+  extra.setName("Extra Caller");
+  ASSERT_GE(users.add(extra), 0);
+  size_t logSize = bytes("BINLOG.TX").size();
+
+  EXPECT_EQ(init(), 1);
+  EXPECT_EQ(users.count(), 7) << "nothing was touched";
+  EXPECT_EQ(init({"--force"}), 0);
+  EXPECT_EQ(users.count(), 6);
+  EXPECT_EQ(users.find("Extra Caller"), -1);
+  EXPECT_EQ(bytes("BINLOG.TX").size(), logSize) << "the log starts again";
+}
+
+TEST_F(InitCommandTest, BadWordsAreRefused) {
+  EXPECT_EQ(runCommand(initCommand, {"init"}), 2);
+  EXPECT_EQ(runCommand(initCommand, {"init", bbs, "--colour"}), 2);
+  EXPECT_EQ(runCommand(initCommand, {"init", bbs, "--sysop-password"}), 2);
+  EXPECT_EQ(runCommand(initCommand, {"init", bbs, "--sysop-password", ""}), 2);
+  EXPECT_FALSE(std::filesystem::exists(bbs));
+  EXPECT_EQ(runCommand(initCommand, {"init", "--help"}), 0);
+}
+
+} // namespace
