@@ -143,9 +143,10 @@ TEST(UsageStatisticsTest, CorruptRecordsAreRefusedEvenWithSpeedZero) {
     int day, month, year, loginHour;
     bool valid;
   } cases[] = {
-      {15, 3, 94, 23, true},   {15, 3, 94, 24, false}, {30, 2, 94, 10, false},
-      {29, 2, 96, 10, true},   {0, 3, 94, 10, false},  {15, 0, 94, 10, false},
-      {15, 13, 94, 10, false}, {29, 2, 0, 10, false}, // 1900 is no leap year
+      {15, 3, 94, 23, true},   {15, 3, 94, 24, false},  {30, 2, 94, 10, false},
+      {29, 2, 96, 10, true},   {0, 3, 94, 10, false},   {15, 0, 94, 10, false},
+      {15, 13, 94, 10, false}, {29, 2, 0, 10, false},   // 1900 is no leap year
+      {1, 1, 130, 10, true},   {31, 12, 255, 10, true}, // the year byte is unsigned: to 2155
   };
   for (const Case &c : cases) {
     for (int32_t speed : {0, 2400}) {
