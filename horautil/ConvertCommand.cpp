@@ -4,24 +4,22 @@
 
 #include "bank/AccountFields.h"
 #include "horautil/RatsAccount.h"
-#include "horautil/RatsRecord.h"
-#include "horautil/RecordReader.h"
+#include "horautil/RatsFile.h"
 #include "horautil/RecordRewrite.h"
 
 namespace {
 
-constexpr const char *ratsFile = "Rats.Dat";
 constexpr int userNameWidth = 36;
 
 // Reads every RATS record into the list of accounts worth taking. False when
 // a record could not be read.
-bool readRatsAccounts(UtilityContext &context, RecordReader &rats, ItemList &accounts) {
-  RatsRecord record;
-  for (std::int32_t i = 0; i < rats.count(); ++i) {
-    if (!rats.readNext(record.bytes())) {
+bool readRatsAccounts(UtilityContext &context, RatsFile &rats, std::int32_t count,
+                      ItemList &accounts) {
+  const RatsRecord &record = rats.record;
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (!rats.read()) {
       return false;
     }
-    record.makeNameText();
     if (RatsAccount::isTaken(record)) {
       auto *account = new RatsAccount(record);
       if (!accounts.append(account)) {
@@ -56,21 +54,22 @@ bool convertRatsAccounts(UtilityContext &context, int optionCount, char **option
     return false;
   }
 
-  RecordReader rats(recordFileName(options[0], ratsFile), RatsRecord::size);
-  if (!rats.open()) {
+  RatsFile rats(options[0]);
+  if (!rats.open(DataFile::modeRead, 4096)) {
     console.error("Error: Can't open " + rats.name() + "...\n\a");
     return false;
   }
-  if (rats.count() == 0) {
+  const std::int32_t count = rats.count();
+  if (count == 0) {
     console.error("Error: RATS database (" + rats.name() + ") is empty!\n\a");
     return false;
   }
 
   console.print("\xfe ");
-  console.print(static_cast<long>(rats.count()));
+  console.print(static_cast<long>(count));
   console.print(" RATS data records to process... ");
   ItemList accounts;
-  bool ratsRead = readRatsAccounts(context, rats, accounts);
+  bool ratsRead = readRatsAccounts(context, rats, count, accounts);
   console.print("\xfb\n");
   rats.close();
   if (!ratsRead) {
@@ -92,7 +91,9 @@ bool convertRatsAccounts(UtilityContext &context, int optionCount, char **option
     char name[userNameWidth + 1];
     std::memcpy(name, record, userNameWidth);
     name[userNameWidth] = 0;
-    const RatsAccount *account = findAccount(accounts, String(name));
+    // An unused record (no name) never takes an account, not even one whose
+    // name is empty in a damaged database.
+    const RatsAccount *account = name[0] != 0 ? findAccount(accounts, String(name)) : nullptr;
     if (account != nullptr) {
       AccountFields fields(record, AccountLayout::extensionRecord);
       fields.clearCounters();

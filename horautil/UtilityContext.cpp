@@ -12,7 +12,9 @@ constexpr const char *usersFile = "UsersTx.Bbs";
 
 String recordFileName(const char *directory, const char *name) {
   String result(directory);
-  result.addBackslash();
+  if (!result.isEmpty()) {
+    result.addBackslash();
+  }
   result += name;
   result.capitalise();
   return result;

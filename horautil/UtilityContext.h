@@ -34,8 +34,9 @@ struct UtilityContext {
   std::function<void(std::int32_t)> onRecord;
 };
 
-// The file name of a record file: the directory, a backslash when it does
-// not end with one, and the name, capitalised word by word.
+// The file name of a record file, as RecordFile::setName makes it: the
+// directory, a backslash unless it ends with one (or is empty), and the
+// name, capitalised word by word.
 String recordFileName(const char *directory, const char *name);
 
 // The numeric value of a command-line option as a signed 16-bit number:

@@ -1,0 +1,14 @@
+#include "horautil/RatsFile.h"
+
+bool RatsFile::readRecord() {
+  if (!readRecordBytes(record.bytes())) {
+    return false;
+  }
+  record.makeNameText();
+  return true;
+}
+
+std::int32_t RatsFile::count() {
+  std::int32_t length = size();
+  return length > 0 ? length / RatsRecord::size : 0;
+}
