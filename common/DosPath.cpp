@@ -161,7 +161,10 @@ int startOf(const char *dosPath, std::string &floor, std::vector<std::string> &c
     bool rooted = !text.empty() && (text[0] == '\\' || text[0] == '/');
     if (!rooted && currentDrive == drive)
       splitComponents(cwdRest, components);
-  } else if (text[0] == '\\' || text[0] == '/') {
+  } else if (text[0] == '/') {
+    // A Linux absolute path (from argv[0], the environment or getcwd).
+    floor.assign(1, '/');
+  } else if (text[0] == '\\') {
     floor = currentDrive != nullptr ? currentDrive->root : std::string(1, '/');
   } else if (currentDrive != nullptr) {
     floor = currentDrive->root;

@@ -18,7 +18,9 @@
 //   C:\A\B      the drive's root, then A and B
 //   C:A\B       the current directory when it lies on C:, else the root of C:
 //   \A\B        the root of the current drive; with no current drive the
-//               Linux root (a plain Linux path passes through unchanged)
+//               Linux root
+//   /a/b        a Linux absolute path (argv[0], getcwd, the environment):
+//               from the Linux root, components matched as below
 //   A\B         the current directory
 //
 // Components. "\" and "/" both separate; empty components and "." collapse;

@@ -91,6 +91,9 @@ TEST_F(DosPathTest, RelativePathsFollowTheWorkingDirectory) {
   EXPECT_EQ(drive.path("Data/file.txt"), DosPath::toLinux("..\\Data\\File.Txt"));
   // Rooted without a drive: the root of the current drive.
   EXPECT_EQ(drive.path("Data/file.txt"), DosPath::toLinux("\\Data\\File.Txt"));
+  // A leading "/" is a Linux absolute path even here.
+  EXPECT_EQ(drive.path("tx/USERSTX.BBS"),
+            DosPath::toLinux((drive.root() + "/TX/Userstx.bbs").c_str()));
 }
 
 TEST_F(DosPathTest, OutsideEveryDriveLinuxPathsPassThrough) {

@@ -1,0 +1,42 @@
+#include "common/UserIndexFile.h"
+
+#include <cstring>
+
+#include "common/LittleEndian.h"
+#include "common/NameCrc.h"
+
+UserIndexFile::UserIndexFile(const char *directory, const char *fileName) {
+  clear();
+  setName(directory, fileName);
+}
+
+void UserIndexFile::clear() {
+  std::memset(bytes_, 0, size);
+}
+
+void UserIndexFile::copyFrom(const UserIndexFile &other) {
+  std::memcpy(bytes_, other.bytes_, size);
+}
+
+std::uint32_t UserIndexFile::nameCrc() const {
+  return LittleEndian::loadUInt32(bytes_ + nameCrcOffset);
+}
+
+void UserIndexFile::setNameCrc(std::uint32_t crc) {
+  LittleEndian::storeUInt32(bytes_ + nameCrcOffset, crc);
+}
+
+std::int32_t UserIndexFile::findUser(const char *name) {
+  std::uint32_t wanted = ::nameCrc(name);
+  if (wanted == 0 || !open(modeRead, 4096))
+    return -1;
+  std::int32_t found = -1;
+  for (std::int32_t n = 0; read(); ++n) {
+    if (nameCrc() == wanted) {
+      found = n;
+      break;
+    }
+  }
+  close();
+  return found;
+}

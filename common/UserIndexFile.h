@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+#include "common/RecordFile.h"
+
+// UserIndexFile: the host's user index UsersIdx.Bbs, records of 8 bytes;
+// record n is user number n. Bytes 4 to 7 are not read by this system and
+// are carried unchanged.
+//
+// | offset | width | field                        |
+// |--------|-------|------------------------------|
+// | 0      | 4     | nameCrc of the user's name    |
+// | 4      | 4     | (the host's)                 |
+class UserIndexFile : public RecordFile {
+public:
+  static constexpr int size = 8;
+  static constexpr int nameCrcOffset = 0;
+  static constexpr const char *defaultFileName = "UsersIdx.Bbs";
+
+  explicit UserIndexFile(const char *directory, const char *fileName = defaultFileName);
+
+  void clear();
+  void copyFrom(const UserIndexFile &other);
+  std::uint32_t nameCrc() const;
+  void setNameCrc(std::uint32_t crc);
+
+  // The record number of a user name: the first index record that holds its
+  // nameCrc, or -1 (also when the index cannot be read). Opens and closes
+  // the file itself; the object's record is left at the match.
+  std::int32_t findUser(const char *name);
+
+  std::uint8_t *bytes() { return bytes_; }
+  const std::uint8_t *bytes() const { return bytes_; }
+
+  std::uint16_t recordSize() const override { return size; }
+  bool readRecord() override { return readRecordBytes(bytes_); }
+  bool writeRecord() override { return writeRecordBytes(bytes_); }
+
+private:
+  std::uint8_t bytes_[size];
+};
