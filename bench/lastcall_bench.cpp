@@ -1,0 +1,53 @@
+// Lastcall's cost must not grow with the caller log: listing 10 callers from a
+// 1,000,000-record BINLOG.TX may take at most 1.2 times as long as from a 1,000-record one
+// (whole process through `tvxhost run`), and its peak memory is bounded by the count.
+//
+//   lastcall_bench [--host PATH] [--repeats N]
+// Exit code 0 when both goals hold, 1 when one does not, 2 when a run fails.
+#include "bench/lastcall_bench_support.h"
+
+int main(int argc, char **argv) {
+  std::string host = bench::hostProgram(argc, argv);
+  int repeats = bench::repeatsOption(argc, argv, 15);
+  struct Size {
+    long records;
+    std::string bbs;
+    bench::RunResult run;
+  } sizes[] = {{1000, "", {}}, {1000000, "", {}}};
+
+  for (Size &size : sizes) {
+    size.bbs = bench::makeBbs(host, ("lastcall-" + std::to_string(size.records)).c_str());
+    if (size.bbs.empty() || !bench::writeCallerLog(size.bbs + "/BINLOG.TX", size.records)) {
+      std::fprintf(stderr, "lastcall_bench: cannot make the BBS with %ld records (host %s)\n",
+                   size.records, host.c_str());
+      return 2;
+    }
+  }
+  // Alternate the two sizes so that both meet the same machine load.
+  for (int i = 0; i < repeats; ++i) {
+    for (Size &size : sizes) {
+      bench::RunResult run =
+          bench::runProcess(bench::runCommand(host, size.bbs, "lastcall", {"10"}));
+      if (!run.ok) {
+        std::fprintf(stderr, "lastcall_bench: tvxhost run failed\n");
+        return 2;
+      }
+      if (i == 0 || run.seconds < size.run.seconds)
+        size.run.seconds = run.seconds;
+      size.run.maxRssKilobytes = std::max(size.run.maxRssKilobytes, run.maxRssKilobytes);
+    }
+  }
+  for (Size &size : sizes) {
+    std::printf("%8ld records: %.4f s (best of %d), peak memory %ld KB\n", size.records,
+                size.run.seconds, repeats, size.run.maxRssKilobytes);
+    std::filesystem::remove_all(size.bbs);
+  }
+  double ratio = sizes[1].run.seconds / sizes[0].run.seconds;
+  long memoryGrowth = sizes[1].run.maxRssKilobytes - sizes[0].run.maxRssKilobytes;
+  bool timeOk = ratio <= 1.2;
+  bool memoryOk = memoryGrowth < 1024; // the 200 MB file must not show in the memory
+  std::printf("time ratio %.3f (goal <= 1.2): %s\n", ratio, timeOk ? "ok" : "MISSED");
+  std::printf("memory growth %ld KB (goal < 1024 KB): %s\n", memoryGrowth,
+              memoryOk ? "ok" : "MISSED");
+  return timeOk && memoryOk ? 0 : 1;
+}
