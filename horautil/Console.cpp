@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "horautil/PendingCommon.h"
+#include "common/screen/text/Spinner.h"
 
 namespace {
 

@@ -7,12 +7,14 @@
 
 #include "bank/HomeDirectory.h"
 #include "common/DosPath.h"
+#include "common/HostConfig.h"
 #include "common/System.h"
+#include "common/SystemDirectory.h"
+#include "common/screen/text/Banner.h"
 #include "horautil/ClearCommand.h"
 #include "horautil/CommandTable.h"
 #include "horautil/ConvertCommand.h"
 #include "horautil/MaintenanceCommand.h"
-#include "horautil/PendingCommon.h"
 #include "horautil/ReportCommand.h"
 #include "horautil/UtilityContext.h"
 
@@ -89,7 +91,7 @@ int runHoraUtil(int count, char **words, Console &console) {
   }
 
   UtilityContext context(console);
-  context.userDirectory = config.userFileDirectory();
+  context.userDirectory = config.systemDirectory();
   context.bankDirectory = homeDirectory(path.text());
   context.today.setToday();
 
