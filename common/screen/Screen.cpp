@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/HostUserRecord.h"
 #include "frame/HostData.h"
 #include "frame/HostServices.h"
 
@@ -11,10 +12,6 @@ namespace {
 
 constexpr int centredTextSize = 128; // 127 characters and the NUL
 constexpr char enterKey[] = "\r";
-
-// Host user record: terminal flags, 32-bit at offset 0x260.
-constexpr int terminalFlagsOffset = 0x260;
-constexpr uint32_t graphicsTerminalFlags = 0x6002; // ANSI or AVATAR
 
 void sendLine(char left, char horizontal, char right, int width) {
   std::string line(1, left);
