@@ -36,8 +36,14 @@ void initEntry() {
   runStartupTable(moduleStartupTable(), moduleStartupCount());
 }
 
+// After the exit table the module is as it was loaded, so that a module the system cannot
+// unmap (it stays in memory after the host unloads it) builds its objects again next time.
 void exitEntry() {
   runExitTable(moduleExitTable(), moduleExitCount());
+  for (size_t i = 0; i < moduleStartupCount(); ++i)
+    moduleStartupTable()[i].callKind = startupFarCall;
+  for (size_t i = 0; i < moduleExitCount(); ++i)
+    moduleExitTable()[i].callKind = startupFarCall;
 }
 
 // Nothing with a destructor may live in this frame: the early exits long-jump back into it.

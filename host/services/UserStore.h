@@ -13,12 +13,12 @@ public:
   virtual ~UserStore() = default;
 
   // Reads record n into record (1331 bytes); false when n is out of range or unreadable.
-  virtual bool read(int32_t n, uint8_t* record) = 0;
+  virtual bool read(int32_t n, uint8_t *record) = 0;
   // Writes record n (1331 bytes), also the user's UsersTx.Bbs and UsersIdx.Bbs records; n may be
   // count() to append. False on any failure; nothing half-written is left on a failure.
-  virtual bool write(int32_t n, const uint8_t* record) = 0;
+  virtual bool write(int32_t n, const uint8_t *record) = 0;
   // The record number of the user of that name (ignoring letter case), or -1.
-  virtual int32_t find(const std::string& name) = 0;
+  virtual int32_t find(const std::string &name) = 0;
   // Number of records.
   virtual int32_t count() = 0;
 };

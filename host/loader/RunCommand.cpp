@@ -1,0 +1,313 @@
+#include "host/loader/RunCommand.h"
+
+#include "common/Clock.h"
+#include "host/bbs/BbsFolder.h"
+#include "host/bbs/BbsUserStore.h"
+#include "host/loader/HostFiles.h"
+#include "host/loader/ModuleLoader.h"
+#include "host/services/Session.h"
+#include "host/terminal/Palette.h"
+#include "host/terminal/ScriptedTerminal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char usage[] =
+    "usage: tvxhost run --dir DIR [options] MODULE [WORDS...]\n"
+    "\n"
+    "Runs one plug-in module for one user of the BBS in DIR, with the caller's keys given in\n"
+    "advance. MODULE is a name such as lastcall (found as NAME.so in DIR, else in the modules\n"
+    "folder of the build) or a path to a module file. WORDS are the plug-in's command-line\n"
+    "words; its first word is its own DOS path (C:\\NAME.SO).\n"
+    "\n"
+    "  --dir DIR            the BBS folder (made by tvxhost init); it is drive C: for the plug-in\n"
+    "  --user NAME          the caller (default: record 0, the sysop)\n"
+    "  --user-number N      the caller by record number\n"
+    "  --keys TEXT          the keys the caller types, with C escapes: \\r Enter, \\e ESC,\n"
+    "                       \\b backspace, \\xNN any byte, \\\\ a backslash\n"
+    "  --keys-file FILE     the keys as the bytes of a file\n"
+    "  --output FILE        capture the bytes the plug-in sent, exactly as sent: texts with their\n"
+    "                       colour codes and CP437 unchanged; HostSetColorCode(k) as the byte k;\n"
+    "                       HostGotoXY as ESC[row;colH, HostClearEol as ESC[K, HostSetColor as\n"
+    "                       ESC[0{;1}{;5};3f;4bm. Input echo and host prompts are not in it.\n"
+    "  --capture FILE       the same as --output\n"
+    "  --screen FILE        write the 80x25 screen as the caller would see it at the end (UTF-8)\n"
+    "  --cp437, --raw       send CP437 to standard output unchanged (what a BBS terminal gets)\n"
+    "  --utf8               send CP437 as UTF-8 (the default)\n"
+    "  --quiet              send nothing to standard output\n"
+    "  --today YYYY-MM-DD   the date the plug-in sees as today\n"
+    "  --time MINUTES       the caller's time left (default 60)\n"
+    "  --next-event MINUTES minutes to the next event; caps the time left (default: none)\n"
+    "  --page-length N      lines before the More prompt (default 24, 0: never)\n"
+    "  --node N             the node number (default 1)\n"
+    "  --rip                the caller's terminal shows RIPscrip\n"
+    "\n"
+    "When the keys run out the host acts as if the caller hung up: the plug-in is ended at\n"
+    "once, its hang-up handler and exit entry run, and the user record is saved. So a scripted\n"
+    "run always ends. Standard output gets the terminal output (ANSI); the host log is\n"
+    "Tvxhost.Log in DIR.\n"
+    "\n"
+    "Exit codes: 0 the module ran (also when it was ended early), 1 a missing BBS folder, user\n"
+    "or module, or a module that is refused, 2 bad words.\n";
+
+struct RunOptions {
+  std::string directory;
+  std::string userName;
+  int userNumber = -1;
+  std::string keys;
+  std::string outputPath;
+  std::string screenPath;
+  CharacterSet characters = CharacterSet::Utf8;
+  bool quiet = false;
+  std::string today;
+  int minutes = 60;
+  int nextEvent = -1;
+  int pageLength = 24;
+  int node = 1;
+  bool rip = false;
+  std::string module;
+  std::vector<std::string> words;
+};
+
+int badWords(const std::string &message) {
+  std::fprintf(stderr, "tvxhost run: %s\n(tvxhost run --help tells how)\n", message.c_str());
+  return 2;
+}
+
+bool readNumber(const char *text, int &value) {
+  char *end = nullptr;
+  long number = std::strtol(text, &end, 10);
+  if (end == text || *end != 0 || number < -32768 || number > 32767)
+    return false;
+  value = static_cast<int>(number);
+  return true;
+}
+
+bool readFile(const std::string &path, std::string &text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// 0 on success, else the exit code.
+int parse(int argc, char **argv, RunOptions &options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    if (!options.module.empty()) {
+      options.words.push_back(word);
+      continue;
+    }
+    auto value = [&](const char *&out) {
+      if (i + 1 >= argc)
+        return false;
+      out = argv[++i];
+      return true;
+    };
+    const char *text = nullptr;
+    int number = 0;
+    if (word == "--help" || word == "-h") {
+      std::fputs(usage, stdout);
+      return -1;
+    } else if (word == "--dir") {
+      if (!value(text))
+        return badWords("--dir needs a folder");
+      options.directory = text;
+    } else if (word == "--user") {
+      if (!value(text))
+        return badWords("--user needs a name");
+      options.userName = text;
+    } else if (word == "--user-number") {
+      if (!value(text) || !readNumber(text, number) || number < 0)
+        return badWords("--user-number needs a record number");
+      options.userNumber = number;
+    } else if (word == "--keys") {
+      if (!value(text))
+        return badWords("--keys needs the keys");
+      options.keys = ScriptedTerminal::unescape(text);
+    } else if (word == "--keys-file") {
+      if (!value(text))
+        return badWords("--keys-file needs a file");
+      if (!readFile(text, options.keys)) {
+        std::fprintf(stderr, "tvxhost run: cannot read the keys file %s\n", text);
+        return 1;
+      }
+    } else if (word == "--output" || word == "--capture") {
+      if (!value(text))
+        return badWords(word + " needs a file");
+      options.outputPath = text;
+    } else if (word == "--screen") {
+      if (!value(text))
+        return badWords("--screen needs a file");
+      options.screenPath = text;
+    } else if (word == "--cp437" || word == "--raw") {
+      options.characters = CharacterSet::Cp437;
+    } else if (word == "--utf8") {
+      options.characters = CharacterSet::Utf8;
+    } else if (word == "--quiet") {
+      options.quiet = true;
+    } else if (word == "--today") {
+      if (!value(text))
+        return badWords("--today needs a date YYYY-MM-DD");
+      options.today = text;
+    } else if (word == "--time") {
+      if (!value(text) || !readNumber(text, number) || number < 0)
+        return badWords("--time needs minutes");
+      options.minutes = number;
+    } else if (word == "--next-event") {
+      if (!value(text) || !readNumber(text, number) || number < 0)
+        return badWords("--next-event needs minutes");
+      options.nextEvent = number;
+    } else if (word == "--page-length") {
+      if (!value(text) || !readNumber(text, number) || number < 0)
+        return badWords("--page-length needs a number of lines");
+      options.pageLength = number;
+    } else if (word == "--node") {
+      if (!value(text) || !readNumber(text, number) || number < 1 || number > 255)
+        return badWords("--node needs a number from 1 to 255");
+      options.node = number;
+    } else if (word == "--rip") {
+      options.rip = true;
+    } else if (word.size() > 1 && word[0] == '-' && word[1] == '-') {
+      return badWords("unknown option " + word);
+    } else {
+      options.module = word;
+    }
+  }
+  if (options.directory.empty())
+    return badWords("--dir DIR is missing");
+  if (options.module.empty())
+    return badWords("the MODULE is missing");
+  if (!options.userName.empty() && options.userNumber >= 0)
+    return badWords("give --user or --user-number, not both");
+  return 0;
+}
+
+bool parseDate(const std::string &text, std::array<uint8_t, 3> &date) {
+  int year = 0, month = 0, day = 0;
+  char extra = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &extra) != 3)
+    return false;
+  if (year < 1900 || year > 2027 || month < 1 || month > 12 || day < 1 || day > 31)
+    return false;
+  date = {static_cast<uint8_t>(day), static_cast<uint8_t>(month),
+          static_cast<uint8_t>(year - 1900)};
+  return true;
+}
+
+} // namespace
+
+int runCommand(int argc, char **argv) {
+  RunOptions options;
+  int parsed = parse(argc, argv, options);
+  if (parsed != 0)
+    return parsed < 0 ? 0 : parsed;
+
+  BbsFolder folder(options.directory);
+  if (!folder.holdsBbs()) {
+    std::fprintf(stderr, "tvxhost run: %s holds no BBS (no %s); make one with tvxhost init %s\n",
+                 options.directory.c_str(), BbsFolder::configFile, options.directory.c_str());
+    return 1;
+  }
+  folder.mapDrive();
+  std::string modulePath = HostFiles::findModule(options.module, folder.directory());
+  if (modulePath.empty()) {
+    std::fprintf(stderr,
+                 "tvxhost run: no module %s (neither a file nor NAME.so in %s or the "
+                 "modules folder)\n",
+                 options.module.c_str(), options.directory.c_str());
+    return 1;
+  }
+
+  BbsUserStore users(folder);
+  int32_t number = options.userNumber >= 0 ? options.userNumber : 0;
+  if (!options.userName.empty()) {
+    number = users.find(options.userName);
+    if (number < 0) {
+      std::fprintf(stderr, "tvxhost run: no user %s in %s\n", options.userName.c_str(),
+                   options.directory.c_str());
+      return 1;
+    }
+  }
+
+  std::array<uint8_t, 3> today{};
+  if (!options.today.empty()) {
+    if (!parseDate(options.today, today))
+      return badWords("--today needs a date YYYY-MM-DD from 1900 to 2027");
+  } else {
+    LocalTime now = readClock();
+    today = {static_cast<uint8_t>(now.day), static_cast<uint8_t>(now.month),
+             static_cast<uint8_t>(now.year - 1900)};
+  }
+
+  Palette palette;
+  palette.load(HostFiles::pathIn(folder.directory(), Palette::fileName));
+  std::unique_ptr<FILE, int (*)(FILE *)> capture(nullptr, &std::fclose);
+  if (!options.outputPath.empty()) {
+    capture.reset(std::fopen(options.outputPath.c_str(), "wb"));
+    if (!capture) {
+      std::fprintf(stderr, "tvxhost run: cannot write %s\n", options.outputPath.c_str());
+      return 1;
+    }
+  }
+  ScriptedTerminal terminal(options.keys, options.quiet ? nullptr : stdout);
+  SystemSessionClock clock;
+  Session session(terminal, users, clock, palette, options.characters);
+
+  std::string error;
+  if (!users.read(number, session.userRecord.data())) {
+    std::fprintf(stderr, "tvxhost run: user record %d cannot be read in %s\n",
+                 static_cast<int>(number), options.directory.c_str());
+    return 1;
+  }
+  if (!HostFiles::readConfig(folder.path(BbsFolder::configFile), session.configRecord, error)) {
+    std::fprintf(stderr, "tvxhost run: %s\n", error.c_str());
+    return 1;
+  }
+  session.userNumber = number;
+  session.today = today;
+  session.levelRows = HostFiles::readLevelRows(folder.path(BbsFolder::levelFile));
+  session.bbsDirectory = folder.directory();
+  session.baseDirectory = BbsFolder::dosDirectory;
+  session.systemDirectory = BbsFolder::dosDirectory;
+  session.node = options.node;
+  session.pageLength = options.pageLength;
+  session.ripTerminal = options.rip;
+  session.logPath = HostFiles::pathIn(folder.directory(), "Tvxhost.Log");
+  session.setCapture(capture.get());
+  session.setTimeLimit(options.minutes);
+  session.setNextEvent(options.nextEvent);
+
+  std::vector<std::string> words{HostFiles::moduleDosPath(modulePath)};
+  words.insert(words.end(), options.words.begin(), options.words.end());
+  ModuleRun outcome = runModule(session, modulePath, words);
+  std::fflush(stdout);
+  if (!outcome.loaded) {
+    std::fprintf(stderr, "tvxhost run: %s\n", outcome.error.c_str());
+    return 1;
+  }
+  if (!users.write(number, session.userRecord.data()))
+    std::fprintf(stderr, "tvxhost run: the user record could not be saved\n");
+  if (outcome.end == SessionEnd::HangUp)
+    session.logText(1, "the caller hung up while " + options.module + " ran");
+  else if (outcome.end == SessionEnd::TimeOut)
+    session.logText(1, "the time ran out while " + options.module + " ran");
+  if (!options.screenPath.empty()) {
+    std::ofstream screen(options.screenPath, std::ios::binary);
+    screen << session.screen().render();
+    if (!screen) {
+      std::fprintf(stderr, "tvxhost run: cannot write %s\n", options.screenPath.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,151 @@
+#pragma once
+// One caller's session while a plug-in runs: what the host lends the plug-in (the host data
+// block's contents) and every host service. The services are methods here; host/services/
+// ServiceTable puts them into a module's host-call table.
+//
+// Output goes three ways: the capture (the bytes exactly as the plug-in sent them, the calls that
+// are not text as the codes of frame/kit/CaptureCodes.h), the screen model, and the terminal,
+// through the ANSI translator (or unchanged while raw output is on). The host's own output (input
+// echo, prompts) reaches the screen and the terminal only.
+//
+// The session ends when the terminal hangs up (or its scripted keys run out) or the time left
+// runs out. From then on output is dropped and input services answer at once with empty answers;
+// ServiceTable then leaves the plug-in's run entry through the module's early exit.
+#include "common/Clock.h"
+#include "host/services/SessionClock.h"
+#include "host/services/UserStore.h"
+#include "host/terminal/AnsiTranslator.h"
+#include "host/terminal/KeyReader.h"
+#include "host/terminal/ScreenModel.h"
+#include "host/terminal/Terminal.h"
+
+#include "frame/HostCallTable.h"
+
+#include <array>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+enum class SessionEnd { None, HangUp, TimeOut };
+
+class Session {
+public:
+  Session(Terminal &terminal, UserStore &users, SessionClock &clock, const Palette &palette,
+          CharacterSet characterSet);
+
+  // What the host lends the plug-in.
+  std::array<uint8_t, 1331> userRecord{};
+  int32_t userNumber = 0;
+  std::array<uint8_t, 3> today{}; // day, month, year - 1900
+  std::vector<uint8_t> levelRows; // rows of 28 bytes
+  std::string baseDirectory = "C:\\";
+  std::string systemDirectory = "C:\\";
+  std::array<uint8_t, 2000> configRecord{};
+
+  // Settings.
+  std::string bbsDirectory = "."; // Linux folder of the BBS (screen files, log)
+  int node = 1;
+  int pageLength = 24;      // lines before the More prompt; 0: never
+  bool ripTerminal = false; // the caller's terminal shows RIPscrip
+  std::string logPath;      // the host log; empty: no log
+  void setCapture(FILE *file) { capture = file; }
+  // Minutes the caller may stay from now; minutes to the next event (-1: none).
+  void setTimeLimit(int minutes);
+  void setNextEvent(int minutesFromNow);
+
+  // State.
+  SessionEnd ended() const { return endReason; }
+  void endSession(SessionEnd reason);
+  // The handlers registered for the kind; called once each by fireEvent.
+  void fireEvent(int16_t kind);
+  const ScreenModel &screen() const { return screenModel; }
+  int userChangedCount() const { return userChanges; }
+
+  // Host output that is not the plug-in's (prompts of the host, menus of host-bbs).
+  void hostText(const std::string &bytes) { send(bytes, false); }
+
+  // The services.
+  int16_t printf(const char *format, va_list arguments);
+  void putChar(int16_t character);
+  const char *formatText(const char *format, va_list arguments);
+  void gotoXY(int16_t column, int16_t row);
+  void setColor(int16_t colour);
+  void setColorCode(int16_t code);
+  void clearEol();
+  int16_t showFile(const char *name);
+  void rawOutput(int16_t on) { rawMode = on == 0; }
+  void pagingSwitch(int16_t on) { paging = on != 0; }
+  int16_t ripActive() const { return ripTerminal ? 1 : 0; }
+
+  int16_t input(char *buffer, int16_t maximumLength, int16_t mode);
+  int16_t waitKey(const char *keys);
+  int16_t askYesNo(int16_t defaultYes);
+  int16_t pollKey();
+
+  void resetLines();
+  int16_t moreCheck();
+  void stopKeysOn();
+  void stopKeysOff() { stopKeys = false; }
+  int16_t stopCheck();
+
+  int16_t timeLeft();
+  void adjustTime(int16_t minutes);
+  int16_t maxTimeLeft();
+
+  int16_t readUser(uint8_t *record, int32_t recordNumber);
+  int16_t writeUser(const uint8_t *record);
+  void userChanged() { ++userChanges; }
+  int16_t fuzzyMatch(const char *text, const char *pattern, int16_t percentage);
+  int16_t checkAccess(const uint8_t *requirement);
+
+  int16_t runFunction(int16_t number, const char *option);
+  void log(int16_t level, const char *format, va_list arguments);
+  void logText(int16_t level, const std::string &text);
+  void registerHandler(int16_t kind, HostEventHandler handler, void *data);
+
+private:
+  void send(const std::string &bytes, bool fromPlugin);
+  void deliver(const std::string &bytes);
+  void toTerminal(const std::string &bytes);
+  void toCapture(const std::string &bytes);
+  void waitForEnter();
+  // A key, waiting as long as it takes; negative when the session has ended.
+  int key();
+  int64_t secondsLeft();
+
+  Terminal &terminal;
+  KeyReader keys;
+  UserStore &users;
+  SessionClock &clock;
+  AnsiTranslator translator;
+  ScreenModel screenModel;
+  FILE *capture = nullptr;
+
+  SessionEnd endReason = SessionEnd::None;
+  bool rawMode = false;
+  bool paging = true;
+  bool nonStop = false;
+  int lines = 0;
+  bool stopKeys = false;
+  bool stopped = false;
+  int userChanges = 0;
+
+  int64_t startSeconds = 0;
+  int64_t limitSeconds = 60 * 60;
+  int64_t eventSeconds = -1; // steady time of the next event, -1: none
+
+  std::array<std::string, 8> formatBuffers;
+  size_t nextFormatBuffer = 0;
+  std::map<const uint8_t *, int32_t> readRecords; // buffer -> record number read into it
+
+  struct Handler {
+    int16_t kind;
+    HostEventHandler function;
+    void *data;
+    bool called;
+  };
+  std::vector<Handler> handlers;
+};

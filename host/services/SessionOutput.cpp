@@ -1,0 +1,165 @@
+// The output services of a session.
+#include "host/services/Session.h"
+
+#include "common/DosPath.h"
+#include "frame/kit/CaptureCodes.h"
+#include "frame/kit/DosFormat.h"
+
+#include <fstream>
+#include <iterator>
+#include <strings.h>
+
+Session::Session(Terminal &terminal, UserStore &users, SessionClock &clock, const Palette &palette,
+                 CharacterSet characterSet)
+    : terminal(terminal), keys(terminal), users(users), clock(clock),
+      translator(palette, characterSet) {
+  startSeconds = clock.seconds();
+}
+
+void Session::toCapture(const std::string &bytes) {
+  if (capture != nullptr && !bytes.empty()) {
+    std::fwrite(bytes.data(), 1, bytes.size(), capture);
+    std::fflush(capture);
+  }
+}
+
+void Session::toTerminal(const std::string &bytes) {
+  if (!bytes.empty() && !terminal.write(bytes))
+    endSession(SessionEnd::HangUp);
+}
+
+void Session::deliver(const std::string &bytes) {
+  screenModel.feed(bytes);
+  toTerminal(rawMode ? bytes : translator.translate(bytes));
+}
+
+void Session::send(const std::string &bytes, bool fromPlugin) {
+  if (endReason != SessionEnd::None)
+    return;
+  if (fromPlugin)
+    toCapture(bytes);
+  if (rawMode) {
+    deliver(bytes);
+    return;
+  }
+  // 0x09 makes the caller press Enter before the rest is shown.
+  size_t start = 0;
+  for (size_t tab = bytes.find('\t'); tab != std::string::npos; tab = bytes.find('\t', start)) {
+    deliver(bytes.substr(start, tab - start));
+    waitForEnter();
+    if (endReason != SessionEnd::None)
+      return;
+    start = tab + 1;
+  }
+  deliver(bytes.substr(start));
+}
+
+int16_t Session::printf(const char *format, va_list arguments) {
+  std::string text = dosFormat(format, arguments);
+  send(text, true);
+  return static_cast<int16_t>(text.size());
+}
+
+void Session::putChar(int16_t character) {
+  send(std::string(1, static_cast<char>(character)), true);
+}
+
+const char *Session::formatText(const char *format, va_list arguments) {
+  // A few results stay valid at once, so that two of them can be arguments of one call.
+  std::string &buffer = formatBuffers[nextFormatBuffer];
+  nextFormatBuffer = (nextFormatBuffer + 1) % formatBuffers.size();
+  buffer = dosFormat(format, arguments);
+  return buffer.c_str();
+}
+
+void Session::gotoXY(int16_t column, int16_t row) {
+  if (endReason != SessionEnd::None)
+    return;
+  std::string code = captureGotoXY(column, row);
+  toCapture(code);
+  screenModel.gotoXY(column, row);
+  toTerminal(code);
+}
+
+void Session::clearEol() {
+  if (endReason != SessionEnd::None)
+    return;
+  toCapture(captureClearEol());
+  screenModel.clearEol();
+  toTerminal(captureClearEol());
+}
+
+void Session::setColor(int16_t colour) {
+  if (endReason != SessionEnd::None)
+    return;
+  std::string code = ansiAttribute(static_cast<uint8_t>(colour));
+  toCapture(code);
+  toTerminal(translator.colour(static_cast<uint8_t>(colour)));
+}
+
+void Session::setColorCode(int16_t code) {
+  if (Palette::isColourCode(static_cast<uint8_t>(code)))
+    send(std::string(1, static_cast<char>(code)), true);
+}
+
+namespace {
+
+bool readWhole(const std::string &path, std::string &text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// The file of that name in a folder, ignoring letter case.
+std::string findIn(const std::string &folder, const std::string &name) {
+  DosPath::Resolved resolved;
+  std::string dos;
+  if (!DosPath::toDos(folder, dos))
+    return std::string();
+  if (dos.empty() || dos.back() != '\\')
+    dos += '\\';
+  dos += name;
+  if (DosPath::resolve(dos.c_str(), resolved) != 0 || !resolved.exists)
+    return std::string();
+  return resolved.linuxPath;
+}
+
+} // namespace
+
+int16_t Session::showFile(const char *name) {
+  if (name == nullptr || name[0] == 0 || endReason != SessionEnd::None)
+    return 0;
+  std::string base = name;
+  // ANSI callers get NAME.ANS when there is one, everyone else NAME.ASC.
+  uint32_t flags = userRecord[0x260] | userRecord[0x261] << 8 | userRecord[0x262] << 16 |
+                   static_cast<uint32_t>(userRecord[0x263]) << 24;
+  std::vector<std::string> names;
+  if (flags & 0x6002)
+    names.push_back(base + ".ANS");
+  names.push_back(base + ".ASC");
+  bool hasPath = base.find_first_of(":\\/") != std::string::npos;
+  std::string found;
+  for (const std::string &candidate : names) {
+    if (hasPath) {
+      DosPath::Resolved resolved;
+      if (DosPath::resolve(candidate.c_str(), resolved) == 0 && resolved.exists)
+        found = resolved.linuxPath;
+    } else {
+      found = findIn(bbsDirectory + "/Screens", candidate);
+      if (found.empty())
+        found = findIn(bbsDirectory, candidate);
+    }
+    if (!found.empty())
+      break;
+  }
+  std::string text;
+  if (found.empty() || !readWhole(found, text))
+    return 0;
+  size_t end = text.find('\x1a'); // DOS end-of-file mark
+  if (end != std::string::npos)
+    text.resize(end);
+  send(text, true);
+  return 1;
+}

@@ -1,0 +1,59 @@
+#include "host/terminal/ConsoleTerminal.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+ConsoleTerminal::ConsoleTerminal(int inputFd, int outputFd) : inputFd(inputFd), outputFd(outputFd) {
+  if (isatty(inputFd) && tcgetattr(inputFd, &saved) == 0) {
+    struct termios raw = saved;
+    raw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
+    raw.c_iflag &= ~(IXON | ICRNL | INLCR);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    restore = tcsetattr(inputFd, TCSANOW, &raw) == 0;
+  }
+}
+
+ConsoleTerminal::~ConsoleTerminal() {
+  if (restore)
+    tcsetattr(inputFd, TCSANOW, &saved);
+}
+
+bool ConsoleTerminal::write(const std::string &bytes) {
+  size_t done = 0;
+  while (done < bytes.size() && !gone) {
+    ssize_t n = ::write(outputFd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      gone = true;
+    else
+      done += static_cast<size_t>(n);
+  }
+  return !gone;
+}
+
+int ConsoleTerminal::readByte(int timeoutMs) {
+  if (gone)
+    return hungUp;
+  struct pollfd waiting {
+    inputFd, POLLIN, 0
+  };
+  int ready;
+  do
+    ready = poll(&waiting, 1, timeoutMs < 0 ? -1 : timeoutMs);
+  while (ready < 0 && errno == EINTR);
+  if (ready == 0)
+    return noKey;
+  unsigned char byte;
+  ssize_t n;
+  do
+    n = ::read(inputFd, &byte, 1);
+  while (n < 0 && errno == EINTR);
+  if (n != 1) {
+    gone = true;
+    return hungUp;
+  }
+  return byte;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// A terminal with the caller's keys given in advance. What is sent to it is kept (and, when a
+// file is given, written there as it comes). When the keys run out, a read that would wait
+// answers hungUp: the caller has hung up, so a scripted session always ends. A read that only
+// looks for a waiting key answers noKey, up to a million times in a row; then hungUp as well,
+// so that a plug-in polling for a key that never comes still ends.
+#include "host/terminal/Terminal.h"
+
+#include <cstdio>
+#include <string>
+
+class ScriptedTerminal : public Terminal {
+public:
+  explicit ScriptedTerminal(std::string keys, FILE *sink = nullptr);
+
+  bool write(const std::string &bytes) override;
+  int readByte(int timeoutMs) override;
+
+  const std::string &written() const { return output; }
+  size_t keysLeft() const { return keys.size() - position; }
+
+  // Turns C-style escapes into bytes: \r \n \t \b \e (ESC) \a \f \v \\ \xNN and \NNN (octal).
+  // An unknown escape stands for the character itself.
+  static std::string unescape(const std::string &text);
+
+private:
+  std::string keys;
+  size_t position = 0;
+  long emptyPolls = 0;
+  std::string output;
+  FILE *sink;
+};

@@ -1,0 +1,18 @@
+#pragma once
+// The caller's connection as the host sees it: bytes out, bytes in. The console, a network
+// connection and the scripted keys of `tvxhost run` are terminals; tests use ScriptedTerminal.
+#include <string>
+
+class Terminal {
+public:
+  static constexpr int noKey = -1;  // nothing arrived within the time
+  static constexpr int hungUp = -2; // the connection is gone (or the script has ended)
+
+  virtual ~Terminal() = default;
+
+  // Sends bytes as they are; false when the connection is gone.
+  virtual bool write(const std::string &bytes) = 0;
+  // A byte from the caller within timeoutMs milliseconds (0: only one already waiting; negative:
+  // wait as long as it takes); noKey or hungUp otherwise.
+  virtual int readByte(int timeoutMs) = 0;
+};

@@ -1,0 +1,129 @@
+// A module for the host's tests: words[1] chooses what it does with the host.
+#include "frame/Plugin.h"
+
+#include <cstring>
+
+namespace {
+
+// Tells in the host log that the exit entry destroyed it.
+struct ExitMarker {
+  ExitMarker() { HostLog(1, "probe: built"); }
+  ~ExitMarker() { HostLog(1, "probe: exit entry"); }
+};
+TVX_STATIC_OBJECT(ExitMarker, exitMarker, 32);
+
+int16_t onSessionEnd(void *data) {
+  HostLog(1, "probe: handler %s", static_cast<const char *>(data));
+  return 1;
+}
+char handlerData[] = "kind 7";
+
+void showData(int count, char **words) {
+  const uint8_t *user = hostUserRecord();
+  HostPrintf("name=%s\n", reinterpret_cast<const char *>(user + 4));
+  HostPrintf("number=%u\n", hostUserNumber());
+  const uint8_t *today = hostTodayBytes();
+  HostPrintf("today=%d.%d.%d\n", today[0], today[1], today[2]);
+  HostPrintf("levels=%d", hostLevelCount());
+  for (int i = 0; i < hostLevelCount(); ++i) {
+    const uint8_t *row = hostLevelRows() + 28 * i;
+    HostPrintf(" %u/%d", row[0] | row[1] << 8, static_cast<int16_t>(row[4] | row[5] << 8));
+  }
+  HostPrintf("\nbase=%s\nsystem=%s\n", hostBaseDirectory(), hostSystemDirectory());
+  HostPrintf("sysop=%s\n", reinterpret_cast<const char *>(hostConfigRecord() + 81));
+  for (int i = 0; i < count; ++i)
+    HostPrintf("word%d=%s\n", i, words[i]);
+}
+
+void showOutput() {
+  HostPrintf("\x0c\x01Red\x07 grey \xC4\xB3\n");
+  HostSetColorCode(4);
+  HostPutChar('x');
+  HostGotoXY(10, 5);
+  HostSetColor(0x1F);
+  HostPrintf("at 10,5%c", 8);
+  HostClearEol();
+  HostPrintf("\n%ld %u %d\n", static_cast<int32_t>(100000), static_cast<int16_t>(-1), -2);
+  HostPrintf("wait\tgo\n");
+}
+
+void input() {
+  char line[40];
+  int16_t length = HostInput(line, 8, 0);
+  HostPrintf("[%s] %d\n", line, length);
+  HostInput(line, 4, 3);
+  HostPrintf("[%s]\n", line);
+  HostPrintf("%c", HostWaitKey("YNQ"));
+  HostPrintf("%d\n", HostAskYesNo(1));
+}
+
+void keysUntilQuit() {
+  HostRegisterHandler(7, &onSessionEnd, handlerData);
+  for (;;) {
+    int16_t key = HostWaitKey("ABQ");
+    HostLog(1, "probe: key %c", key);
+    if (key == 'Q')
+      return;
+  }
+}
+
+void time() {
+  HostPrintf("left=%d max=%d\n", HostTimeLeft(), HostMaxTimeLeft());
+  HostAdjustTime(30);
+  HostPrintf("left=%d\n", HostTimeLeft());
+  HostAdjustTime(-1000);
+  HostPrintf("left=%d\n", HostTimeLeft());
+  HostRegisterHandler(7, &onSessionEnd, handlerData);
+  HostWaitKey("Q");
+  HostLog(1, "probe: after the time-out");
+}
+
+void users() {
+  uint8_t record[1331];
+  if (HostReadUser(record, 1) == 0) {
+    HostPrintf("no user 1\n");
+    return;
+  }
+  HostPrintf("read %s\n", reinterpret_cast<const char *>(record + 4));
+  record[0x60] = 77;
+  HostPrintf("written %d\n", HostWriteUser(record));
+  HostPrintf("missing %d\n", HostReadUser(record, 99));
+  hostUserRecord()[0x374] = 5; // kbytes today of the caller, saved by the host
+  HostUserChanged();
+}
+
+void listing() {
+  HostResetLines();
+  HostStopKeysOn();
+  for (int i = 1; i <= 30; ++i) {
+    HostPrintf("line %d\n", i);
+    if (HostMoreCheck() == 0 || HostStopCheck() != 0) {
+      HostPrintf("stopped\n");
+      break;
+    }
+  }
+  HostStopKeysOff();
+}
+
+} // namespace
+
+int pluginMain(int count, char **words) {
+  const char *what = count > 1 ? words[1] : "";
+  if (std::strcmp(what, "data") == 0)
+    showData(count, words);
+  else if (std::strcmp(what, "output") == 0)
+    showOutput();
+  else if (std::strcmp(what, "input") == 0)
+    input();
+  else if (std::strcmp(what, "keys") == 0)
+    keysUntilQuit();
+  else if (std::strcmp(what, "time") == 0)
+    time();
+  else if (std::strcmp(what, "users") == 0)
+    users();
+  else if (std::strcmp(what, "listing") == 0)
+    listing();
+  else if (std::strcmp(what, "screen") == 0)
+    HostPrintf("shown=%d\n", HostShowFile("Welcome", 0, 0));
+  return 5;
+}
