@@ -75,6 +75,9 @@ bool writeBytes(const std::string &path, const std::string &bytes, std::string &
   return true;
 }
 
+// The plug-ins of the suite; a build's modules folder holds test modules too.
+const std::string pluginFiles[] = {"lastcall.so", "usegraph.so", "horavex.so", "mailpack.so"};
+
 Date today() {
   return Date(DayNumber(-1));
 }
@@ -210,9 +213,10 @@ bool DemoBbs::copyModules(std::string &error) {
     return true;
   std::error_code failed;
   for (const auto &entry : std::filesystem::directory_iterator(options_.moduleFolder, failed)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".so")
-      continue;
     std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() ||
+        std::find(std::begin(pluginFiles), std::end(pluginFiles), name) == std::end(pluginFiles))
+      continue;
     std::filesystem::copy_file(entry.path(), folder_.path(name),
                                std::filesystem::copy_options::overwrite_existing, failed);
     if (failed) {

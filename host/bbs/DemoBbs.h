@@ -16,7 +16,8 @@ public:
     std::string sysopName = "Sysop";
     std::string sysopPassword = "demo";
     std::string callerPassword = "caller";
-    // Folder the plug-in modules (*.so) are copied from; empty: none.
+    // Folder the plug-in modules (lastcall.so, usegraph.so, horavex.so,
+    // mailpack.so) are copied from; empty: none.
     std::string moduleFolder;
     // Replace the files of a BBS already in the folder.
     bool force = false;

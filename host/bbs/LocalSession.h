@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/Clock.h"
+#include "host/bbs/BbsFolder.h"
+#include "host/bbs/BbsUser.h"
+#include "host/bbs/BbsUserStore.h"
+#include "host/bbs/LevelFile.h"
+#include "host/services/Session.h"
+
+// One call at the console: the log-on with name and password (three failed
+// tries end the call), the main menu of the plug-ins, and the log-off, which
+// stores the caller's record and appends the call to the caller log.
+//
+// The session's services do all the talking; the plug-ins are started
+// through runModule, so tests can run the whole call without real modules.
+class LocalSession {
+public:
+  // Runs the module at a Linux path inside the session with its words (the
+  // first its own DOS path); false with a message when it could not be
+  // loaded.
+  using ModuleRunner =
+      std::function<bool(Session &session, const std::string &modulePath,
+                         const std::vector<std::string> &words, std::string &error)>;
+
+  struct Options {
+    int node = 1;
+    std::int32_t speed = 0; // written to the caller log; 0 keeps the call out of lists
+    int tries = 3;          // failed log-ons before the call ends
+  };
+
+  LocalSession(const BbsFolder &folder, Session &session, BbsUserStore &store,
+               ModuleRunner runModule, Options options);
+
+  // The whole call. 0 after a call that logged on, 1 when the log-on failed
+  // or the BBS files could not be read (message on the screen and in the log).
+  int run();
+
+  // The parts of run().
+  bool prepare(std::string &error);
+  bool logOn();
+  void mainMenu();
+  bool logOff();
+
+  int userNumber() const { return number_; }
+
+private:
+  bool askPassword(std::string &password);
+  bool saveRecord();
+  int dailyLimit() const;
+
+  BbsFolder folder_;
+  Session &session_;
+  BbsUserStore &store_;
+  ModuleRunner runModule_;
+  Options options_;
+  std::vector<LevelFile::Row> levels_;
+  int number_ = -1;
+  BbsUser asRead_; // the record as read at log-on (the store keeps its own copy)
+  LocalTime start_{};
+  int usedBefore_ = 0; // minutes used earlier today
+  int granted_ = 0;    // minutes this call was given at log-on
+};
