@@ -1,0 +1,191 @@
+#include "qwk/Door.h"
+
+#include "frame/HostData.h"
+#include "frame/HostServices.h"
+#include "qwk/ArchiverTable.h"
+#include "qwk/BbsConfig.h"
+#include "qwk/ControlFile.h"
+#include "qwk/DoorScreens.h"
+#include "qwk/ProtocolList.h"
+#include "qwk/ProtocolMenu.h"
+#include "qwk/Transfers.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+constexpr const char *mainKeys = "SPKDUCX\r";
+constexpr const char *configKeys = "\r-APGSM";
+constexpr const char *archiverKeys = "123\r\x1b";
+constexpr int maximumDigits = 4;
+} // namespace
+
+Door::Door() : context_(hostUserRecord()) {}
+
+int16_t Door::sessionEnd(void *data) {
+  static_cast<Door *>(data)->context_.work.remove();
+  return 1;
+}
+
+void Door::start(int count, char **words, char &mode) {
+  context_.settings = DoorSettings(hostUserRecord());
+  context_.settings.applyDefaults();
+  mode = 0;
+  if (count > 1 && words != nullptr && words[1] != nullptr)
+    mode = static_cast<char>(std::toupper(static_cast<unsigned char>(words[1][0])));
+  context_.commandLine = mode == 'D' || mode == 'U';
+  context_.baseDirectory = hostBaseDirectory();
+  context_.systemDirectory = hostSystemDirectory();
+  context_.packetId = BbsConfig(hostConfigRecord()).packetId();
+  context_.user = hostUserNumber();
+  context_.work.setBase(context_.baseDirectory.text());
+}
+
+int Door::run(int count, char **words) {
+  char mode = 0;
+  start(count, words, mode);
+  if (context_.commandLine)
+    DoorScreens::banner();
+  else
+    DoorScreens::mainMenu(packetCreated());
+  context_.work.make();
+  context_.work.empty();
+  HostRegisterHandler(HostCall::eventSessionEnd, &Door::sessionEnd, this);
+  if (mode == 'D') {
+    if (build())
+      downloaded_ = Transfers::download(context_, scan_.messageCount());
+  } else if (mode == 'U') {
+    Transfers::uploadAndImport(context_);
+  } else {
+    mainMenu();
+  }
+  end();
+  return 0;
+}
+
+bool Door::packetCreated() const {
+  return context_.work.holds(context_.packetFile(".QWK").text());
+}
+
+void Door::mainMenu() {
+  for (;;) {
+    int16_t key = HostWaitKey(mainKeys);
+    HostPutChar(key);
+    switch (key) {
+    case 'P':
+      if (build()) {
+        HostPrintf("\x07"
+                   "Download now? \x06[Y/n] \x03");
+        if (HostWaitKey("YN\r") == 'N') {
+          HostPrintf("No");
+        } else {
+          HostPrintf("Yes");
+          downloaded_ = Transfers::download(context_, scan_.messageCount());
+        }
+      }
+      break;
+    case 'K':
+      context_.work.empty();
+      break;
+    case 'D':
+      if (Transfers::download(context_, scan_.messageCount()))
+        downloaded_ = true;
+      break;
+    case 'U':
+      Transfers::uploadAndImport(context_);
+      break;
+    case 'C':
+      configMenu();
+      break;
+    case 'X':
+      return;
+    default:
+      break;
+    }
+    DoorScreens::mainMenu(packetCreated());
+  }
+}
+
+void Door::configMenu() {
+  for (;;) {
+    ProtocolList protocols;
+    protocols.load(context_.systemDirectory.text());
+    DoorScreens::configMenu(ArchiverTable::row(context_.settings.archiver()).description,
+                            protocols.nameOf(context_.settings.protocolKey()).text(),
+                            context_.settings.maximumMessages());
+    int16_t key = HostWaitKey(configKeys);
+    if (key != '\r')
+      HostPrintf("\x06%c\n", key);
+    switch (key) {
+    case '-':
+      return;
+    case 'P':
+      ProtocolMenu::run(context_);
+      break;
+    case 'S':
+      HostRunFunction(HostCall::functionSelectAreas, "");
+      break;
+    case 'G':
+      HostRunFunction(HostCall::functionSelectAllAreas, "");
+      break;
+    case 'A':
+      archiverMenu();
+      break;
+    case 'M':
+      maximumInput();
+      break;
+    default:
+      break;
+    }
+  }
+}
+
+void Door::archiverMenu() {
+  HostPrintf("\n\x0c\n\x02"
+             "Available Archivers:\n\n");
+  for (int i = 0; ArchiverTable::rows[i].description != nullptr; ++i)
+    HostPrintf("    \x07[\x03%d\x07] \x06%s\n", i + 1, ArchiverTable::rows[i].description);
+  HostPrintf("\n\x07Select Archiver: ");
+  int16_t key = HostWaitKey(archiverKeys);
+  HostPrintf("\x03%c", key);
+  if (key >= '1' && key <= '0' + ArchiverTable::count)
+    context_.settings.setArchiver(static_cast<uint8_t>(key - '0'));
+}
+
+void Door::maximumInput() {
+  HostPrintf("\n\n\x02Maximum # messages per area: ");
+  char field[maximumDigits + 2] = {};
+  HostInput(field, maximumDigits, HostCall::inputDigits);
+  long value = std::atol(field);
+  if (field[0] != 0 && value > 0 && value <= 0xFFFF)
+    context_.settings.setMaximumMessages(static_cast<uint16_t>(value));
+}
+
+bool Door::build() {
+  // A packet is always built from scratch: files of an earlier build or transfer would otherwise
+  // be packed into the new archive beside it.
+  context_.work.empty();
+  if (!scan_.run(context_.work.path(), context_.settings, context_.user, context_.commandLine))
+    return false;
+  ControlFile::writeDoorId(context_.work.path().text());
+  ControlFile control;
+  BbsConfig config(hostConfigRecord());
+  control.bbsName = config.bbsName();
+  control.location = config.location();
+  control.phone = config.phone();
+  control.sysopName = config.sysopName();
+  control.packetId = context_.packetId;
+  control.callerName = context_.settings.callerName();
+  control.date = hostToday();
+  control.time.setNow();
+  control.messageCount = scan_.messageCount();
+  control.listReadableAreas();
+  control.write(context_.work.path().text());
+  return Transfers::compress(context_);
+}
+
+void Door::end() {
+  context_.work.remove();
+  if (downloaded_)
+    scan_.applyLastRead(context_.user);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// What every part of the door works with during one run: the directories, the packet id, the
+// caller's settings and number, and whether the door runs from its command line.
+#include "common/String.h"
+#include "qwk/DoorSettings.h"
+#include "qwk/WorkDirectory.h"
+
+#include <cstdint>
+
+struct DoorContext {
+  explicit DoorContext(uint8_t *userRecord) : settings(userRecord) {}
+
+  String baseDirectory;   // ends in a backslash
+  String systemDirectory; // ends in a backslash
+  String packetId;        // base name of the packet files
+  WorkDirectory work;
+  DoorSettings settings;
+  int32_t user = 0; // the caller's record number, for the last-read services
+  bool commandLine = false;
+
+  // The packet archive (id.QWK), the reply packet (id.REP) and the reply file (id.MSG).
+  String packetFile(const char *extension) const { return packetId + extension; }
+};

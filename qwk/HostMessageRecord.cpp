@@ -1,0 +1,57 @@
+#include "qwk/HostMessageRecord.h"
+
+#include "common/LittleEndian.h"
+#include "frame/HostServices.h"
+#include "qwk/FieldText.h"
+
+#include <cstring>
+
+namespace {
+constexpr int16_t forward = 1;
+} // namespace
+
+HostMessageRecord::HostMessageRecord() {
+  std::memset(bytes_, 0, bufferSize);
+}
+
+bool HostMessageRecord::readFirst(int16_t area, int32_t from) {
+  std::memset(bytes_, 0, bufferSize);
+  return HostFirstMessage(bytes_, area, forward, from) != 0;
+}
+
+bool HostMessageRecord::readNext(int16_t area) {
+  std::memset(bytes_, 0, bufferSize);
+  return HostNextMessage(bytes_, area, forward) != 0;
+}
+
+int32_t HostMessageRecord::number() const {
+  return LittleEndian::loadInt32(bytes_ + numberOffset);
+}
+
+int32_t HostMessageRecord::id() const {
+  return LittleEndian::loadInt32(bytes_ + idOffset);
+}
+
+String HostMessageRecord::from() const {
+  return fieldText(bytes_ + fromOffset, personWidth);
+}
+
+String HostMessageRecord::to() const {
+  return fieldText(bytes_ + toOffset, personWidth);
+}
+
+String HostMessageRecord::subject() const {
+  return fieldText(bytes_ + subjectOffset, subjectWidth);
+}
+
+uint32_t HostMessageRecord::attributes() const {
+  return LittleEndian::loadUInt32(bytes_ + attributesOffset);
+}
+
+Date HostMessageRecord::date() const {
+  return Date::load(bytes_ + dateOffset);
+}
+
+int32_t HostMessageRecord::replyTo() const {
+  return LittleEndian::loadInt32(bytes_ + replyToOffset);
+}

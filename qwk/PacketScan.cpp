@@ -1,0 +1,187 @@
+#include "qwk/PacketScan.h"
+
+#include "common/DataFile.h"
+#include "frame/HostServices.h"
+#include "qwk/HostAreaRecord.h"
+#include "qwk/HostMessageRecord.h"
+#include "qwk/MbfNumber.h"
+#include "qwk/PacketBody.h"
+#include "qwk/PacketHeader.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr uint16_t messagesBuffer = 16384;
+constexpr uint16_t indexBuffer = 1024;
+constexpr uint16_t personalBuffer = 512;
+constexpr int lastArea = 1000;
+constexpr int textBufferSize = PacketBody::maximumText + 1;
+constexpr const char spinnerCharacters[] = "|/-\\";
+constexpr uint16_t binaryCreate = DataFile::modeCreate | DataFile::modeWrite;
+
+// One file of index records, created on its first record; when that fails the records are
+// dropped.
+class IndexFile {
+public:
+  IndexFile(const String &path, uint16_t bufferSize) : path_(path), bufferSize_(bufferSize) {}
+  void append(const uint8_t *record) {
+    if (!tried_) {
+      tried_ = true;
+      file_.open(path_.text(), binaryCreate, bufferSize_);
+    }
+    if (file_.isOpen())
+      file_.write(record, PacketScan::indexRecordSize);
+  }
+  void close() { file_.close(); }
+
+private:
+  String path_;
+  uint16_t bufferSize_;
+  bool tried_ = false;
+  DataFile file_;
+};
+
+} // namespace
+
+String PacketScan::indexName(const String &workDirectory, int area) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%03d.NDX", area);
+  return workDirectory + name;
+}
+
+void PacketScan::indexRecord(uint32_t block, uint8_t *record) {
+  MbfNumber::fromWhole(block, record);
+  record[MbfNumber::size] = 0;
+}
+
+bool PacketScan::spin() {
+  HostPutChar(8);
+  HostPutChar(spinnerCharacters[spinner_++ % 4]);
+  HostPutChar(-1);
+  int16_t key = HostPollKey();
+  return key == 'S' || key == 's';
+}
+
+bool PacketScan::run(const String &workDirectory, const DoorSettings &settings, int32_t user,
+                     bool commandLine) {
+  lastRead_.clear();
+  DataFile messages;
+  if (!messages.open((workDirectory + messagesName).text(), binaryCreate, messagesBuffer))
+    return false;
+  uint8_t producer[PacketHeader::blockSize];
+  std::memset(producer, ' ', sizeof producer);
+  std::memcpy(producer, producerText, std::strlen(producerText));
+  messages.write(producer, sizeof producer);
+  uint32_t nextBlock = 2;
+
+  HostPrintf("%s", commandLine ? "\n\x07" : "\n\x0c\n\x07");
+  HostPrintf("\x03  Message Area                        Total   New   To You\n");
+  HostPrintf("\x07%s\n", String('\xC4', 60).text());
+
+  std::unique_ptr<char[]> source(new (std::nothrow) char[textBufferSize]);
+  std::unique_ptr<char[]> target(new (std::nothrow) char[textBufferSize]);
+  if (!source || !target) {
+    // Without the text buffers only an empty packet can be made.
+    messages.close();
+    return true;
+  }
+  messageCount_ = 0;
+
+  String caller = settings.callerName();
+  uint16_t maximum = settings.maximumMessages();
+  IndexFile personal(workDirectory + personalName, personalBuffer);
+  HostAreaRecord area;
+  HostMessageRecord message;
+  bool stopped = false;
+  for (int number = 1; number <= lastArea && !stopped; ++number) {
+    int16_t areaNumber = static_cast<int16_t>(number);
+    if (!settings.isSelected(number) || !area.read(areaNumber) ||
+        HostCheckAccess(area.readAccess()) == 0)
+      continue;
+    HostPrintf("\x05%-35.35s  ", area.name().text());
+    int32_t lastRead = HostGetLastRead(areaNumber, user);
+    int32_t highest = HostHighestMessage(areaNumber);
+    int32_t total = HostMessageCount(areaNumber);
+    HostPrintf("\x06%5ld  \x01*", total);
+    if (lastRead >= highest) {
+      HostPrintf("\x08\x07    0      0\n");
+      continue;
+    }
+    int32_t newCount = 0;
+    int32_t personalCount = 0;
+    int32_t lastId = 0;
+    IndexFile index(indexName(workDirectory, number), indexBuffer);
+    for (bool read = message.readFirst(areaNumber, lastRead + 1); read;
+         read = message.readNext(areaNumber)) {
+      String to = message.to();
+      bool toCaller = to == caller;
+      if (message.isPrivate() && !toCaller && HostCheckAccess(area.sysopAccess()) == 0) {
+        if (spin()) {
+          stopped = true;
+          break;
+        }
+        continue;
+      }
+      PacketHeader header;
+      header.setStatus(message.isPrivate(), message.isReceived());
+      header.setNumber(message.number());
+      header.setDate(message.date());
+      header.setTime(message.hour(), message.minute());
+      header.setTo(to.text());
+      header.setFrom(message.from().text());
+      header.setSubject(message.subject().text());
+      header.setReference(message.replyTo());
+
+      source[0] = 0;
+      HostMessageText(message.bytes(), source.get(), PacketBody::maximumText);
+      source[PacketBody::maximumText] = 0;
+      int length = PacketBody::convert(source.get(), static_cast<int>(std::strlen(source.get())),
+                                       target.get());
+      int textBlocks = PacketBody::textBlocks(length);
+      header.setBlockCount(PacketBody::blockCount(length));
+
+      uint8_t record[indexRecordSize];
+      indexRecord(nextBlock, record);
+      index.append(record);
+      if (toCaller) {
+        personal.append(record);
+        ++personalCount;
+      }
+
+      ++messageCount_;
+      header.setArea(static_cast<uint16_t>(number));
+      header.setPacketNumber(messageCount_);
+      messages.write(header.bytes(), PacketHeader::blockSize);
+      messages.write(target.get(), static_cast<uint16_t>(textBlocks * PacketBody::blockSize));
+      nextBlock += 1 + textBlocks;
+
+      ++newCount;
+      lastId = message.id();
+      if (spin()) {
+        stopped = true;
+        break;
+      }
+      if (newCount >= maximum)
+        break;
+    }
+    if (newCount > 0)
+      lastRead_.push_back({static_cast<uint16_t>(number), lastId});
+    index.close();
+    HostPrintf("\x08\x07%5ld  %c%5ld\n", newCount, personalCount > 0 ? 1 : 7, personalCount);
+  }
+  personal.close();
+  messages.close();
+  return true;
+}
+
+void PacketScan::applyLastRead(int32_t user) const {
+  HostPrintf("\x07\n\nUpdating lastread pointers...");
+  for (const LastRead &entry : lastRead_)
+    HostSetLastRead(static_cast<int16_t>(entry.area), user, entry.id);
+  HostPrintf("\x02"
+             "Done\n\n");
+}

@@ -1,0 +1,34 @@
+#include "qwk/ProtocolList.h"
+
+#include "common/DataFile.h"
+#include "qwk/FieldText.h"
+
+#include <cctype>
+
+namespace {
+constexpr uint16_t readBuffer = 4096;
+} // namespace
+
+bool ProtocolList::load(const char *systemDirectory) {
+  offered_.clear();
+  DataFile file;
+  String path = String(systemDirectory) + fileName;
+  if (!file.open(path.text(), DataFile::modeRead, readBuffer))
+    return false;
+  uint8_t record[recordSize];
+  while (file.read(record, recordSize) == recordSize) {
+    if ((record[attributesOffset] & attributeOffered) == 0 || record[keyOffset] == 0)
+      continue;
+    offered_.push_back({static_cast<char>(record[keyOffset]), fieldText(record, nameWidth)});
+  }
+  file.close();
+  return true;
+}
+
+String ProtocolList::nameOf(char key) const {
+  for (const Protocol &protocol : offered_)
+    if (std::toupper(static_cast<unsigned char>(protocol.key)) ==
+        std::toupper(static_cast<unsigned char>(key)))
+      return protocol.name;
+  return String();
+}

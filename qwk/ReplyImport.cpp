@@ -1,0 +1,141 @@
+#include "qwk/ReplyImport.h"
+
+#include "common/DataFile.h"
+#include "frame/HostServices.h"
+#include "qwk/ControlFile.h"
+#include "qwk/HostAreaRecord.h"
+#include "qwk/PacketBody.h"
+#include "qwk/PacketHeader.h"
+#include "qwk/ReplyHeader.h"
+
+#include <cctype>
+
+namespace ReplyImport {
+
+namespace {
+
+constexpr uint16_t readBuffer = 2048;
+constexpr int blockSize = PacketHeader::blockSize;
+
+// Reads the text blocks of a reply: each block up to its first zero byte; a block that cannot be
+// read whole ends the text. Trailing blanks, tabs and line feeds go, and every 0xE3 becomes a line
+// feed.
+String readBody(DataFile &file, int textBlocks) {
+  String body;
+  uint8_t block[blockSize];
+  for (int i = 0; i < textBlocks; ++i) {
+    if (file.read(block, blockSize) != blockSize)
+      break;
+    int length = 0;
+    while (length < blockSize && block[length] != 0)
+      ++length;
+    for (int j = 0; j < length; ++j)
+      body.append(static_cast<char>(block[j]));
+  }
+  body.trimRight();
+  char lineEnd[2] = {static_cast<char>(PacketBody::lineEnd), 0};
+  body.replace(lineEnd, "\n");
+  return body;
+}
+
+// Whether the file begins with the packet id, ignoring letter case.
+bool startsWithId(DataFile &file, const String &id) {
+  for (int i = 0; i < id.length(); ++i) {
+    int c = file.getChar();
+    if (c < 0 || std::tolower(c) != std::tolower(static_cast<unsigned char>(id[i])))
+      return false;
+  }
+  return true;
+}
+
+bool isPrivateReply(uint8_t kind, const ReplyHeader &header) {
+  if (kind == HostAreaRecord::kindPrivateOnly)
+    return true;
+  if (kind == HostAreaRecord::kindPrivateOnRequest)
+    return header.asksPrivate();
+  return false;
+}
+
+} // namespace
+
+void run(DoorContext &door) {
+  HostPrintf("\n\n\x07Unpacking reply packet...\n\n");
+  DataFile file;
+  String path = door.work.file(door.packetFile(".MSG").text());
+  if (!file.open(path.text(), DataFile::modeRead, readBuffer)) {
+    HostPrintf("\x01Mail packet not found!\n\n\x07Press [\x03"
+               "Enter\x07] to continue.\t");
+    return;
+  }
+  if (!startsWithId(file, door.packetId)) {
+    HostLog(1, "QWK: Invalid mail packet uploaded");
+    HostPrintf("\x01Invalid mail packet!\n\n\x07Press [\x03"
+               "Enter\x07] to continue.\t");
+    file.close();
+    return;
+  }
+
+  String caller = door.settings.callerName();
+  file.seek(blockSize, 0);
+  int counter = 1;
+  HostAreaRecord area;
+  uint8_t block[blockSize];
+  while (file.read(block, blockSize) == blockSize) {
+    ReplyHeader header(block);
+    if (!header.isIntact()) {
+      HostLog(1, "QWK: Bad (scrambled) reply packet");
+      HostPrintf("\x01"
+                 "Bad reply packet!\n");
+      break;
+    }
+    int textBlocks = header.textBlocks();
+    if (textBlocks < 1 || textBlocks > ReplyHeader::largestTextBlocks)
+      break;
+    String subject = header.subject();
+    String from = header.from();
+    String to = header.to();
+    uint16_t areaNumber = header.area();
+    String body = readBody(file, textBlocks);
+
+    HostPrintf("\x06Msg #\x03%-3d\x06 : ", counter);
+    // Area numbers run from 1 to 1000; 0 and numbers beyond the host's range are unknown.
+    if (areaNumber == 0 || areaNumber > 0x7FFF || !area.read(static_cast<int16_t>(areaNumber))) {
+      HostPrintf("\x01Unknown area %d!\n", areaNumber);
+      HostLog(0, "QWK: Unknown area %d in reply packet", areaNumber);
+      continue;
+    }
+    if (HostCheckAccess(area.writeAccess()) == 0) {
+      HostPrintf("\x01No write access in area %d (%s) !\n", areaNumber, area.name().text());
+      continue;
+    }
+    bool isPrivate = isPrivateReply(area.kind(), header);
+    HostSetMessageText(body.text());
+    from = ReplyHeader::nameCase(from);
+    to = ReplyHeader::nameCase(to);
+    if (to == ControlFile::doorControlName) {
+      HostPrintf("\x01"
+                 "Control message (not supported yet)\n");
+      continue;
+    }
+    // Replies are always posted under the uploading caller's own name.
+    if (!(from == caller))
+      from = caller;
+    if (HostPostMessage(from.text(), to.text(), subject.text(), static_cast<int16_t>(areaNumber),
+                        isPrivate ? 1 : 0) == -1) {
+      HostPrintf("\x01"
+                 "Could not post the message to '%s' in area %d!\n",
+                 to.text(), areaNumber);
+      HostLog(0, "QWK: Could not post msg to '%s' in area %d", to.text(), areaNumber);
+      continue;
+    }
+    HostPrintf("\x07To '\x03%s\x07' (Area \x03%s\x07)%s\n", to.text(), area.name().text(),
+               isPrivate ? " (\x02PVT\x07)" : "");
+    HostLog(0, "QWK: Msg to '%s' in area %d%s", to.text(), areaNumber, isPrivate ? " (PVT)" : "");
+    ++counter;
+  }
+  HostPrintf("\n\x07Press [\x03"
+             "Enter\x07] to continue.\t");
+  file.close();
+}
+
+} // namespace ReplyImport
