@@ -1,6 +1,7 @@
 // tvxhost: the host BBS that loads and runs the plug-in modules.
 #include "host/bbs/BbsCommands.h"
 #include "host/loader/RunCommand.h"
+#include "host/messages/MessageCommands.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,8 @@
 int initCommand(int argc, char **argv) __attribute__((weak));
 int localCommand(int argc, char **argv) __attribute__((weak));
 int userCommand(int argc, char **argv) __attribute__((weak));
+int areaCommand(int argc, char **argv) __attribute__((weak));
+int messagesCommand(int argc, char **argv) __attribute__((weak));
 
 namespace {
 
@@ -19,6 +22,8 @@ const char usage[] = "usage: tvxhost COMMAND [words]\n"
                      "  local --dir DIR    a caller session at this terminal\n"
                      "  run --dir DIR ...  one plug-in for one user with scripted keys\n"
                      "  user --dir DIR ... the sysop's user administration\n"
+                     "  area --dir DIR ... the sysop's message areas\n"
+                     "  messages --dir DIR AREA  the messages of an area\n"
                      "\n"
                      "tvxhost COMMAND --help tells more about each.\n";
 
@@ -32,6 +37,8 @@ const Command commands[] = {
     {"local", &localCommand},
     {"run", &runCommand},
     {"user", &userCommand},
+    {"area", &areaCommand},
+    {"messages", &messagesCommand},
 };
 
 } // namespace
