@@ -1,9 +1,13 @@
 #include "common/FileSharing.h"
 
+#include <cerrno>
+
 #include "common/DosError.h"
 #include "common/System.h"
 
 namespace {
+
+constexpr int guardAttempts = 500;
 
 enum ReservedByte { readersByte = 0, writersByte = 1, denyReadByte = 2, denyWriteByte = 3 };
 
@@ -24,7 +28,16 @@ int FileSharing::join(int handle, int access, int sharing) {
   bool deniesRead = sharing == 0x10 || sharing == 0x30;
   bool deniesWrite = sharing == 0x10 || sharing == 0x20;
 
+  // The guard is held only for the few calls below; another opener that
+  // keeps it longer (a program of its own using flock) counts as a conflict,
+  // which the open retries.
   int result = System::lockFile(handle);
+  for (int attempt = 0; result == -EWOULDBLOCK && attempt < guardAttempts; ++attempt) {
+    System::sleepMilliseconds(1);
+    result = System::lockFile(handle);
+  }
+  if (result == -EWOULDBLOCK)
+    return dosAccessDenied;
   if (result < 0)
     return dosErrorFromErrno(-result);
 

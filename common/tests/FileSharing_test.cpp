@@ -162,6 +162,37 @@ TEST_F(SharingTest, HeldRangeDelaysALockerInAnotherProcess) {
   EXPECT_EQ(0, child.exitCode());
 }
 
+// Two processes increment a counter in the file, each under a deny-all open:
+// no update may be lost.
+TEST_F(SharingTest, DenyAllSerialisesReadModifyWrite) {
+  drive.writeFile("COUNTER.DAT", std::string(4, '\0'));
+  auto increments = [] {
+    for (int i = 0; i < 20; ++i) {
+      DataFile file;
+      if (!file.open("C:\\COUNTER.DAT", 0x0012))
+        return 1;
+      std::int32_t value = 0;
+      if (!file.readInt32(value))
+        return 2;
+      System::sleepMilliseconds(1);
+      file.seek(0, 0);
+      if (!file.writeInt32(value + 1))
+        return 3;
+    }
+    return 0;
+  };
+  Child first(increments), second(increments);
+  first.go();
+  second.go();
+  EXPECT_EQ(0, first.exitCode());
+  EXPECT_EQ(0, second.exitCode());
+  DataFile file;
+  ASSERT_TRUE(file.open("C:\\COUNTER.DAT", 0x0040));
+  std::int32_t value = 0;
+  ASSERT_TRUE(file.readInt32(value));
+  EXPECT_EQ(40, value);
+}
+
 TEST(WaitTickTest, WaitsTwoTicks) {
   std::int64_t ticks = clockTicks();
   std::int64_t start = System::monotonicMilliseconds();
