@@ -1,0 +1,138 @@
+// tvxhost run as the team's tests use it: a demo BBS made by tvxhost init, then one module run
+// with scripted keys and the capture in a file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+std::string build() {
+  const char *directory = std::getenv("TVX_BUILD_DIR");
+  return directory != nullptr ? directory : ".";
+}
+
+std::string readFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Result {
+  int code;
+  std::string output; // standard output and error
+};
+
+class RunCommand : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tvxhost-run-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    bbs = folder + "/bbs";
+    Result made = host("init '" + bbs + "'");
+    ASSERT_EQ(made.code, 0) << made.output;
+  }
+  void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0); }
+
+  Result host(const std::string &words) {
+    std::string command = "'" + build() + "/host/tvxhost' " + words + " 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    Result result{-1, ""};
+    if (pipe == nullptr)
+      return result;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      result.output.append(buffer, n);
+    int status = pclose(pipe);
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+  }
+
+  std::string probe() const { return "'" + build() + "/modules/host_probe.so'"; }
+
+  std::string folder;
+  std::string bbs;
+};
+
+TEST_F(RunCommand, RunsAModuleForAUserAndCapturesWhatItSent) {
+  std::string capture = folder + "/capture";
+  Result r = host("run --dir '" + bbs + "' --user 'anna koivu' --today 1994-03-05 --quiet " +
+                  "--output '" + capture + "' " + probe() + " data extra");
+  ASSERT_EQ(r.code, 0) << r.output;
+  std::string sent = readFile(capture);
+  EXPECT_NE(sent.find("name=Anna Koivu\n"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("today=5.3.94\n"), std::string::npos);
+  EXPECT_NE(sent.find("base=C:\\\nsystem=C:\\\n"), std::string::npos);
+  EXPECT_NE(sent.find("word0=C:\\HOST_PROBE.SO\nword1=data\nword2=extra\n"), std::string::npos);
+}
+
+TEST_F(RunCommand, KeysWithEscapesAndTheScreen) {
+  std::string capture = folder + "/capture";
+  std::string screen = folder + "/screen";
+  Result r = host("run --dir '" + bbs + "' --quiet --keys 'ab\\bc\\r1\\x322\\rq\\r' --output '" +
+                  capture + "' --screen '" + screen + "' " + probe() + " input");
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(readFile(capture), "[ac] 2\n[122]\nQ1\n");
+  // The screen shows the echo of the host as well.
+  std::string shown = readFile(screen);
+  EXPECT_EQ(shown.substr(0, 20), "ac[ac] 2\n122[122]\nQ(");
+}
+
+TEST_F(RunCommand, KeysRunningOutEndTheRunAndTheRecordIsSaved) {
+  Result r = host("run --dir '" + bbs + "' --user Sysop --quiet --keys '' " + probe() + " users");
+  ASSERT_EQ(r.code, 0) << r.output;
+  // The probe set the caller's kbytes downloaded today (offset 0x374) to 5.
+  std::string users = readFile(bbs + "/Users.Tvx");
+  ASSERT_GE(users.size(), 1331u);
+  EXPECT_EQ(users.compare(4, 6, "Sysop\0", 6), 0);
+  EXPECT_EQ(static_cast<unsigned char>(users[0x374]), 5);
+
+  r = host("run --dir '" + bbs + "' --quiet --keys 'a' " + probe() + " keys");
+  ASSERT_EQ(r.code, 0) << r.output;
+  std::string log = readFile(bbs + "/Tvxhost.Log");
+  EXPECT_NE(log.find("node 1 > probe: key A\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("> probe: handler kind 7\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("> probe: exit entry\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("> the caller hung up while"), std::string::npos) << log;
+}
+
+TEST_F(RunCommand, ClearMessagesForWhatIsMissingOrWrong) {
+  struct Case {
+    std::string words;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"run --dir '" + folder + "/none' lastcall", 1, "holds no BBS"},
+      {"run --dir '" + bbs + "' --user 'Nobody Here' " + probe(), 1, "no user Nobody Here"},
+      {"run --dir '" + bbs + "' nosuchmodule", 1, "no module nosuchmodule"},
+      {"run --dir '" + bbs + "' '" + build() + "/modules/host_broken_table.so'", 1,
+       "host-call table entry 100 is not empty"},
+      {"run --dir '" + bbs + "' --frobnicate " + probe(), 2, "unknown option --frobnicate"},
+      {"run --dir '" + bbs + "' --today 1994-13-01 " + probe(), 2, "--today"},
+      {"run " + probe(), 2, "--dir DIR is missing"},
+      {"run --help", 0, "--keys TEXT"},
+      {"frobnicate", 2, "unknown command frobnicate"},
+  };
+  for (const Case &c : cases) {
+    Result r = host(c.words);
+    EXPECT_EQ(r.code, c.code) << c.words << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.words << "\n" << r.output;
+  }
+}
+
+TEST_F(RunCommand, TerminalOutputInCp437IsWhatABbsTerminalGets) {
+  Result r = host("run --dir '" + bbs + "' --cp437 --keys '\\r' " + probe() + " output");
+  ASSERT_EQ(r.code, 0);
+  EXPECT_NE(r.output.find("\x1b[2J\x1b[H\x1b[0;1;31;40mRed\x1b[0;37;40m grey \xC4\xB3\r\n"),
+            std::string::npos);
+  r = host("run --dir '" + bbs + "' --keys '\\r' " + probe() + " output");
+  EXPECT_NE(r.output.find(" grey \xE2\x94\x80\xE2\x94\x82\r\n"), std::string::npos);
+}
+
+} // namespace
