@@ -31,10 +31,10 @@ int FileSharing::join(int handle, int access, int sharing) {
   // The guard is held only for the few calls below; another opener that
   // keeps it longer (a program of its own using flock) counts as a conflict,
   // which the open retries.
-  int result = System::lockFile(handle);
+  int result = System::tryLockFile(handle);
   for (int attempt = 0; result == -EWOULDBLOCK && attempt < guardAttempts; ++attempt) {
     System::sleepMilliseconds(1);
-    result = System::lockFile(handle);
+    result = System::tryLockFile(handle);
   }
   if (result == -EWOULDBLOCK)
     return dosAccessDenied;

@@ -113,6 +113,10 @@ int testLock(int handle, std::int64_t start, std::int64_t length, LockType type)
 }
 
 int lockFile(int handle) {
+  return retryInterrupted([&] { return ::flock(handle, LOCK_EX); }) < 0 ? failure() : 0;
+}
+
+int tryLockFile(int handle) {
   return retryInterrupted([&] { return ::flock(handle, LOCK_EX | LOCK_NB); }) < 0 ? failure() : 0;
 }
 

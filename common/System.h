@@ -40,10 +40,11 @@ int setLock(int handle, std::int64_t start, std::int64_t length, LockType type);
 // Whether another open file description holds a lock that would conflict
 // with a lock of this type on the range: 1 yes, 0 no, or -errno.
 int testLock(int handle, std::int64_t start, std::int64_t length, LockType type);
-// Whole-file exclusive lock of this open file description (flock), without
-// waiting (-EWOULDBLOCK when another holds it); released by unlockFile or
-// closing.
+// Whole-file exclusive lock of this open file description (flock), waiting
+// for it; released by unlockFile or closing.
 int lockFile(int handle);
+// The same without waiting: -EWOULDBLOCK when another holds it.
+int tryLockFile(int handle);
 int unlockFile(int handle);
 
 int removeFile(const std::string &path);
