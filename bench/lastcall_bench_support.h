@@ -129,12 +129,13 @@ inline std::string makeBbs(const std::string &host, const char *tag) {
   return folder;
 }
 
-// `tvxhost run` of a module for the demo sysop, with no keys (the run ends when they run out).
+// `tvxhost run` of a module for the demo sysop. The one key, Enter, is no stop key: it answers
+// the final wait for Enter, after which the keys run out and the run ends.
 inline std::vector<std::string> runCommand(const std::string &host, const std::string &bbs,
                                            const std::string &module,
                                            const std::vector<std::string> &words) {
   std::vector<std::string> command = {host,     "run", "--dir",     bbs,         "--user", "Sysop",
-                                      "--keys", "",    "--capture", "/dev/null", module};
+                                      "--keys", "\\r", "--capture", "/dev/null", module};
   command.insert(command.end(), words.begin(), words.end());
   return command;
 }
