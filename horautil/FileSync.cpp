@@ -15,6 +15,13 @@ int syncHandle(int handle) {
   return 0;
 }
 
+int startWriteback(int handle, long long offset, long long length) {
+  if (::sync_file_range(handle, offset, length, SYNC_FILE_RANGE_WRITE) != 0) {
+    return -errno;
+  }
+  return 0;
+}
+
 int syncDirectory(const std::string &linuxDirectory) {
   int handle = ::open(linuxDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handle < 0) {

@@ -8,6 +8,10 @@ namespace FileSync {
 
 // Syncs the data of an open Linux handle; 0 or the negated errno.
 int syncHandle(int handle);
+// Starts writing a range of an open handle's data to the disk without
+// waiting for it, so that a later syncHandle() has less left to wait for.
+// 0 or the negated errno.
+int startWriteback(int handle, long long offset, long long length);
 // Syncs a directory's entries (after a rename in it); 0 or the negated errno.
 int syncDirectory(const std::string &linuxDirectory);
 

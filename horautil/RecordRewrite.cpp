@@ -5,6 +5,12 @@
 #include "common/System.h"
 #include "horautil/FileSync.h"
 
+namespace {
+
+constexpr long long writebackStep = 8 * 1024 * 1024;
+
+} // namespace
+
 RecordRewrite::RecordRewrite(const String &sourceName, int recordSize)
     : sourceName_(sourceName), recordSize_(recordSize) {
   workName_ = sourceName_;
@@ -52,12 +58,26 @@ bool RecordRewrite::copy(const Visitor &visitor) {
   }
   std::uint8_t record[longestRecord];
   const std::uint16_t size = static_cast<std::uint16_t>(recordSize_);
+  long long written = 0;
+  long long writtenBack = 0;
   for (std::int32_t i = 0; i < recordCount_; ++i) {
     if (source_.read(record, size) != size) {
       return false;
     }
-    if (visitor(record, i) && work_.write(record, size) != size) {
-      return false;
+    if (visitor(record, i)) {
+      if (work_.write(record, size) != size) {
+        return false;
+      }
+      written += size;
+      if (written - writtenBack >= writebackStep) {
+        // Let the disk start on what is written while the copy goes on, so
+        // the sync at the end has little left to wait for.
+        if (work_.flush() != 0) {
+          return false;
+        }
+        FileSync::startWriteback(work_.handle(), writtenBack, written - writtenBack);
+        writtenBack = written;
+      }
     }
   }
   return true;

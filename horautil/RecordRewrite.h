@@ -29,7 +29,7 @@
 class RecordRewrite {
 public:
   static constexpr const char *workFileName = "Temp.$$$";
-  static constexpr std::uint16_t bufferSize = 4096;
+  static constexpr std::uint16_t bufferSize = 61440;
   static constexpr int longestRecord = 4096;
 
   // What happens to each record: it may change the bytes and returns true to

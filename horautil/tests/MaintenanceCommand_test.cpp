@@ -149,3 +149,29 @@ TEST_F(MaintenanceTest, DatesAfter2027Compare) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MaintenanceTest, BankbooksBeyond65535RecordsAreCopiedWhole) {
+  const int count = 70000;
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(count) * 128);
+  for (int i = 0; i < count; ++i) {
+    BankbookRecord record = bankbookRecord("Anna Berg", i % 2 == 0 ? today() : daysAgo(40), 10,
+                                           static_cast<std::uint16_t>(i));
+    bytes.insert(bytes.end(), record.bytes(), record.bytes() + 128);
+  }
+  writeFile(bankbookPath(), bytes);
+  std::vector<std::string> words = {"30"};
+  std::vector<char *> options = {words[0].data()};
+  UtilityContext utility = context();
+  EXPECT_TRUE(removeOldRecords(utility, 1, options.data()));
+  EXPECT_NE(output().find("\xfe 70000 bankbook records to process... \xfb\n"
+                          "\xfe 35000 records keeped and 35000 records killed...\n"),
+            std::string::npos);
+  std::vector<BankbookRecord> after = readBankbook();
+  ASSERT_EQ(after.size(), 35000u);
+  EXPECT_EQ(after.back().amount(), static_cast<std::uint16_t>(count - 2));
+}
+
+} // namespace
