@@ -95,7 +95,7 @@ int DataFile::openWithRetry(const char *name, int access, int sharing, bool crea
 bool DataFile::open(const char *name, std::uint16_t mode, std::uint16_t bufferSize) {
   if (handle_ >= 0)
     return false;
-  close();
+  reset();
   mode_ = mode & ~modeBuffered;
   if ((mode_ & modeSharingMask) == 0)
     mode_ |= modeDenyNone;
@@ -123,11 +123,7 @@ bool DataFile::open(const char *name, std::uint16_t mode, std::uint16_t bufferSi
   if (result < 0 && !opened && (mode_ & modeCreateMissing) && result == -dosFileNotFound)
     result = openWithRetry(name, access, mode_ & modeSharingMask, true, false);
   if (result < 0) {
-    std::int16_t error = static_cast<std::int16_t>(-result);
-    std::uint16_t keptMode = mode_;
-    close();
-    mode_ = keptMode;
-    lastError_ = error;
+    lastError_ = static_cast<std::int16_t>(-result);
     return false;
   }
   handle_ = result;
@@ -148,11 +144,15 @@ bool DataFile::open(const char *name, std::uint16_t mode, std::uint16_t bufferSi
 }
 
 void DataFile::close() {
-  if (handle_ >= 0) {
-    if (mode_ & modeBuffered)
-      flush();
-    System::close(handle_);
-  }
+  if (handle_ < 0)
+    return;
+  if (mode_ & modeBuffered)
+    flush();
+  System::close(handle_);
+  reset();
+}
+
+void DataFile::reset() {
   delete[] buffer_;
   handle_ = -1;
   buffer_ = nullptr;

@@ -49,6 +49,7 @@ public:
   // False when already open or when the file cannot be opened (lastError()).
   bool open(const char *name, std::uint16_t mode, std::uint16_t bufferSize = 0);
   // Flushes, frees the buffer, closes the handle and resets every field.
+  // Nothing happens when the file is closed (a failed open keeps its error).
   void close();
   bool isOpen() const { return handle_ >= 0; }
   // Writes waiting bytes or gives back unread buffered bytes; the last error.
@@ -118,6 +119,7 @@ private:
 
   int openHandle(const char *name, int access, int sharing, bool create, bool truncate);
   int openWithRetry(const char *name, int access, int sharing, bool create, bool truncate);
+  void reset(); // every field as in a new object
   void clearStatus();
   void setError(int error);
   int nextByte(); // one raw byte, or -1

@@ -28,6 +28,8 @@ TEST_F(DataFileTest, OpeningMissingFiles) {
   EXPECT_EQ(dosPathNotFound, file.lastError());
   EXPECT_FALSE(file.open("Q:\\NONE.DAT", 0x0040));
   EXPECT_EQ(dosInvalidDrive, file.lastError());
+  file.close(); // nothing happens on a closed file
+  EXPECT_EQ(dosInvalidDrive, file.lastError());
 
   ASSERT_TRUE(file.open("C:\\New.Dat", 0x0201));
   EXPECT_EQ(0, file.size());
