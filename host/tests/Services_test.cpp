@@ -1,0 +1,99 @@
+// Host services through the real loader: listings with the More prompt and stop keys, screen
+// files, and what the session does with the caller's time.
+#include "host/tests/HostFixture.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+using Services = HostFixture;
+
+std::string lines(int from, int to) {
+  std::string text;
+  for (int i = from; i <= to; ++i)
+    text += "line " + std::to_string(i) + "\n";
+  return text;
+}
+
+TEST_F(Services, ListingsStopAtTheMorePromptOrAStopKey) {
+  const struct {
+    const char *keys;
+    int pageLength;
+    std::string sent;
+    SessionEnd end;
+  } cases[] = {
+      {"yn", 10, lines(1, 20) + "stopped\n", SessionEnd::None},
+      {"=", 10, lines(1, 30), SessionEnd::None},
+      {"S", 10, lines(1, 1) + "stopped\n", SessionEnd::None},
+      {"", 0, lines(1, 30), SessionEnd::None},
+      // No key at the prompt: the caller is gone, the listing ends at once.
+      {"", 10, lines(1, 10), SessionEnd::HangUp},
+  };
+  for (const auto &c : cases) {
+    Session &s = start(c.keys);
+    s.pageLength = c.pageLength;
+    ModuleRun outcome = run({"listing"});
+    ASSERT_TRUE(outcome.loaded) << outcome.error;
+    EXPECT_EQ(captured(), c.sent) << c.keys;
+    EXPECT_EQ(outcome.end, c.end) << c.keys;
+  }
+  // The prompt is the host's: the caller saw it, the capture does not hold it.
+  start("yn");
+  session->pageLength = 10;
+  run({"listing"});
+  EXPECT_NE(terminal->written().find("More "), std::string::npos);
+}
+
+TEST_F(Services, ScreenFilesFollowTheCallersTerminal) {
+  ASSERT_EQ(mkdir((folder + "/Screens").c_str(), 0755), 0);
+  std::ofstream(folder + "/Screens/WELCOME.ASC", std::ios::binary) << "plain\x1a"
+                                                                      "after the end";
+  std::ofstream(folder + "/Screens/welcome.ans", std::ios::binary) << "\x1b[1mcolour";
+  start("");
+  run({"screen"});
+  EXPECT_EQ(captured(), "plainshown=1\n");
+  Session &s = start("");
+  s.userRecord[0x260] = 0x02; // ANSI graphics
+  run({"screen"});
+  EXPECT_EQ(captured(), "\x1b[1mcolourshown=1\n");
+  std::remove((folder + "/Screens/WELCOME.ASC").c_str());
+  std::remove((folder + "/Screens/welcome.ans").c_str());
+  start("");
+  run({"screen"});
+  EXPECT_EQ(captured(), "shown=0\n");
+}
+
+TEST_F(Services, TimeLeftFollowsTheClockAndTheNextEvent) {
+  Session &s = start("");
+  s.setTimeLimit(30);
+  EXPECT_EQ(s.timeLeft(), 30);
+  EXPECT_EQ(s.maxTimeLeft(), 24 * 60);
+  clock.steadySeconds += 5 * 60 + 1;
+  EXPECT_EQ(s.timeLeft(), 24);
+  s.setNextEvent(20);
+  EXPECT_EQ(s.timeLeft(), 20); // the event comes first
+  s.adjustTime(60);
+  EXPECT_EQ(s.timeLeft(), 20);
+  s.setNextEvent(-1);
+  EXPECT_EQ(s.timeLeft(), 20);
+  s.adjustTime(-25);
+  EXPECT_EQ(s.timeLeft(), 0);
+  // With no time left the next key is not waited for.
+  EXPECT_EQ(s.waitKey("YN"), 'Y');
+  EXPECT_EQ(s.ended(), SessionEnd::TimeOut);
+}
+
+TEST_F(Services, FuzzyMatchAndAccess) {
+  Session &s = start("");
+  EXPECT_EQ(s.fuzzyMatch("Anna Koivu", "koivu", 75), 100);
+  EXPECT_GE(s.fuzzyMatch("John Smith", "smyth", 75), 75);
+  EXPECT_EQ(s.fuzzyMatch("John Smith", "Brown", 75), 0);
+  uint8_t low[6] = {20, 0, 0, 0, 0, 0};
+  uint8_t high[6] = {21, 0, 0, 0, 0, 0};
+  uint8_t flagged[6] = {1, 0, 0, 0, 0, 0x80};
+  EXPECT_EQ(s.checkAccess(low), 1); // Ann Lee has level 20
+  EXPECT_EQ(s.checkAccess(high), 0);
+  EXPECT_EQ(s.checkAccess(flagged), 0);
+}
+
+} // namespace
