@@ -11,7 +11,10 @@
 // open that meets another line's conflicting sharing mode is retried for 10
 // seconds, and a byte-range lock held by another line for 20 seconds, with
 // waitTick() between the attempts (see common/FileSharing.h for how the modes
-// are kept between processes).
+// are kept between processes). Only sharing conflicts are retried: a missing
+// file or a permission refusal fails at once. A newly created file (mode
+// 0x0004 without read-and-write access) is held like a DOS compatibility
+// handle, denying all other openers until it is closed.
 //
 // Failures never print: the operation returns false, 0 or -1 and the DOS
 // error code stays in lastError() until the next read, write, seek, lock or
