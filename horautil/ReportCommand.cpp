@@ -105,7 +105,8 @@ String userLine(const std::uint8_t *record) {
   const std::uint8_t *lastUsed =
       record + AccountOffsets::of(AccountLayout::extensionRecord).lastUsedDate;
   if (lastUsed[0] != 0) {
-    std::snprintf(line, sizeof line, "%02d-%02d-%02d", lastUsed[0], lastUsed[1], lastUsed[2]);
+    // Two digits of the year, also from 2000 on (the year byte counts from 1900).
+    std::snprintf(line, sizeof line, "%02d-%02d-%02d", lastUsed[0], lastUsed[1], lastUsed[2] % 100);
     text += line;
   }
   return text;

@@ -249,6 +249,19 @@ TEST_F(ReportCommandTest, MissingFilesCanNotBeOpened) {
   EXPECT_EQ(errors(), "Error: Can't open Rep.Rpt...\n\a");
 }
 
+TEST_F(ReportCommandTest, LastUsedYearHasTwoDigits) {
+  writeBankbook({});
+  std::vector<std::uint8_t> anna = userRecord("Anna Berg", 1, 0);
+  setDates(anna, Date(17, 12, 126), Date(), Date());
+  std::vector<std::uint8_t> bert = userRecord("Bert Carlsson", 1, 0);
+  setDates(bert, Date(5, 1, 100), Date(), Date());
+  writeUsers({anna, bert});
+  EXPECT_TRUE(report({"rep"}));
+  std::string text = reportText("Rep.Rpt");
+  EXPECT_NE(text.find("    103  17-12-26\n"), std::string::npos);
+  EXPECT_NE(text.find("    103  05-01-00\n"), std::string::npos);
+}
+
 TEST_F(ReportCommandTest, FutureFirstRecordStillReportsOneDay) {
   writeBankbook({bankbookRecord("Anna Berg", Date(1, 1, 130), 10, 5)});
   writeUsers({});
