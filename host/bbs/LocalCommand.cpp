@@ -138,7 +138,7 @@ int localCommand(int argc, char **argv) {
     WatchedTerminal terminal(console);
     Session session(terminal, store, clock, palette,
                     line.has("cp437") ? CharacterSet::Cp437 : CharacterSet::Utf8);
-    LocalSession call(folder, session, store, runPlugin, options);
+    LocalSession call(folder, session, terminal, store, runPlugin, options);
     result = call.run();
     terminal.write("\r\n");
   }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/System.h"
 #include "frame/kit/LineEditor.h"
 #include "host/bbs/CallerLogWriter.h"
 #include "host/bbs/DemoTexts.h"
@@ -16,19 +15,21 @@
 namespace {
 
 constexpr int logOnMinutes = 10; // time for typing name and password
-constexpr int keyPollMilliseconds = 20;
+constexpr int keyWaitMilliseconds = 1000;
 constexpr const char *logFile = "Tvxhost.Log";
 
 Date dateOf(const LocalTime &time) {
-  return Date(time.day, time.month, time.year);
+  Date date;
+  date.set(time.day, time.month, time.year); // a full year
+  return date;
 }
 
 } // namespace
 
-LocalSession::LocalSession(const BbsFolder &folder, Session &session, BbsUserStore &store,
-                           ModuleRunner runModule, Options options)
-    : folder_(folder), session_(session), store_(store), runModule_(std::move(runModule)),
-      options_(std::move(options)) {}
+LocalSession::LocalSession(const BbsFolder &folder, Session &session, Terminal &terminal,
+                           BbsUserStore &store, ModuleRunner runModule, Options options)
+    : folder_(folder), session_(session), terminal_(terminal), store_(store),
+      runModule_(std::move(runModule)), options_(std::move(options)) {}
 
 bool LocalSession::prepare(std::string &error) {
   if (!HostFiles::readConfig(folder_.path(BbsFolder::configFile), session_.configRecord, error))
@@ -55,20 +56,26 @@ bool LocalSession::prepare(std::string &error) {
 }
 
 bool LocalSession::askPassword(std::string &password) {
-  // The session's line input echoes; a password shows as stars.
+  // The session's line input echoes what is typed; a password is read from
+  // the terminal here and shows as stars.
   LineEditor editor(BbsUser::nameWidth - 1, 0);
+  bool first = true;
   while (!editor.done()) {
     if (session_.ended() != SessionEnd::None)
       return false;
-    int key = session_.pollKey();
-    if (key == 0) {
-      if (session_.timeLeft() <= 0) {
-        session_.endSession(SessionEnd::TimeOut);
-        return false;
-      }
-      System::sleepMilliseconds(keyPollMilliseconds);
-      continue;
+    if (session_.timeLeft() <= 0) {
+      session_.endSession(SessionEnd::TimeOut);
+      return false;
     }
+    int key = terminal_.readByte(keyWaitMilliseconds);
+    if (key == Terminal::hungUp) {
+      session_.endSession(SessionEnd::HangUp);
+      return false;
+    }
+    // The line feed of a CR LF that ended the name is no empty password.
+    if (key < 0 || key > 0xFF || (first && key == '\n'))
+      continue;
+    first = false;
     std::string echo = editor.feed(static_cast<std::uint8_t>(key));
     session_.hostText(echo.size() == 1 ? std::string("*") : echo);
   }

@@ -32,7 +32,8 @@ public:
     int tries = 3;          // failed log-ons before the call ends
   };
 
-  LocalSession(const BbsFolder &folder, Session &session, BbsUserStore &store,
+  // terminal is the session's own: the password is read from it directly.
+  LocalSession(const BbsFolder &folder, Session &session, Terminal &terminal, BbsUserStore &store,
                ModuleRunner runModule, Options options);
 
   // The whole call. 0 after a call that logged on, 1 when the log-on failed
@@ -54,6 +55,7 @@ private:
 
   BbsFolder folder_;
   Session &session_;
+  Terminal &terminal_;
   BbsUserStore &store_;
   ModuleRunner runModule_;
   Options options_;
