@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace FileSync {
@@ -17,6 +18,14 @@ int syncHandle(int handle) {
 
 int startWriteback(int handle, long long offset, long long length) {
   if (::sync_file_range(handle, offset, length, SYNC_FILE_RANGE_WRITE) != 0) {
+    return -errno;
+  }
+  return 0;
+}
+
+int copyPermissions(int from, int to) {
+  struct stat status;
+  if (::fstat(from, &status) != 0 || ::fchmod(to, status.st_mode & 07777) != 0) {
     return -errno;
   }
   return 0;

@@ -47,6 +47,7 @@ bool RecordRewrite::open() {
     closeBoth();
     return false;
   }
+  FileSync::copyPermissions(source_.handle(), work_.handle());
   std::int32_t size = source_.size();
   recordCount_ = size > 0 ? size / recordSize_ : 0;
   return true;

@@ -70,6 +70,18 @@ TEST_F(RecordRewriteTest, KeptRecordsReplaceTheSource) {
   EXPECT_FALSE(exists(path("Temp.$$$")));
 }
 
+TEST_F(RecordRewriteTest, ReplacementKeepsThePermissions) {
+  writeFile(path("DATA.BIN"), numberedRecords(2, 10));
+  ASSERT_EQ(chmod(path("DATA.BIN").c_str(), 0640), 0);
+  RecordRewrite rewrite("C:\\Data.Bin", 10);
+  ASSERT_TRUE(rewrite.open());
+  EXPECT_TRUE(rewrite.copy([](std::uint8_t *, std::int32_t) { return true; }));
+  EXPECT_TRUE(rewrite.finish(true));
+  struct stat status;
+  ASSERT_EQ(stat(path("DATA.BIN").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
 TEST_F(RecordRewriteTest, FailureLeavesTheSourceAndTheWorkFile) {
   const std::vector<std::uint8_t> original = numberedRecords(4, 10);
   writeFile(path("DATA.BIN"), original);
