@@ -9,6 +9,9 @@
 namespace {
 
 constexpr size_t streamBufferSize = 16 * 1024;
+// Records are taken in blocks of 250 KB: a request of that size goes past the stream buffer
+// straight into the block, so a large log costs few system calls (about as few as cat's).
+constexpr size_t recordsPerRead = 1280;
 
 int32_t failReading(const char *logLine) {
   HostLog(0, "%s", logLine);
@@ -30,12 +33,19 @@ int32_t readCallerLog(const char *systemDirectory, UsageStatistics &statistics) 
   static char streamBuffer[streamBufferSize];
   std::setvbuf(log, streamBuffer, _IOFBF, sizeof streamBuffer);
 
-  CallerLogRecord record;
-  while (std::fread(record.bytes, 1, sizeof record.bytes, log) == sizeof record.bytes) {
-    if (!statistics.add(record)) {
-      std::fclose(log);
-      return failReading(CallerLogTexts::corrupted);
+  // Whole records only: fread counts the complete ones, so a short last record ends the
+  // reading like the end of the file.
+  static CallerLogRecord block[recordsPerRead];
+  size_t records;
+  while ((records = std::fread(block, sizeof block[0], recordsPerRead, log)) > 0) {
+    for (size_t i = 0; i < records; ++i) {
+      if (!statistics.add(block[i])) {
+        std::fclose(log);
+        return failReading(CallerLogTexts::corrupted);
+      }
     }
+    if (records < recordsPerRead)
+      break;
   }
   std::fclose(log);
   statistics.finish();

@@ -39,15 +39,30 @@ void UsageStatistics::count(int32_t distance) {
     largestDistance_ = distance;
 }
 
-bool UsageStatistics::add(const CallerLogRecord &record) {
+const UsageStatistics::CallDay &UsageStatistics::callDayOf(const CallerLogRecord &record) {
   Date call(record.day(), record.month(), record.yearOffset());
-  if (record.loginHour() > 23 || !call.isValid())
+  if (callDay_.known && call == callDay_.date)
+    return callDay_;
+  callDay_.known = true;
+  callDay_.date = call;
+  callDay_.valid = call.isValid();
+  if (callDay_.valid) {
+    callDay_.daysAgo = daysAgo(call);
+    bool weekly = kind_ == GraphKind::Weekly || kind_ == GraphKind::AvgSpeed;
+    callDay_.weekDistance = weekly ? weekDistance(call) : 0;
+  }
+  return callDay_;
+}
+
+bool UsageStatistics::add(const CallerLogRecord &record) {
+  const CallDay &call = callDayOf(record);
+  if (record.loginHour() > 23 || !call.valid)
     return false;
   int32_t speed = record.speed();
   if (speed == 0)
     return true;
 
-  int16_t days = daysAgo(call);
+  int16_t days = call.daysAgo;
   switch (kind_) {
   case GraphKind::Speed:
     if (dayLimit_ == 0 || days <= dayLimit_) {
@@ -73,7 +88,7 @@ bool UsageStatistics::add(const CallerLogRecord &record) {
   case GraphKind::Weekly:
   case GraphKind::AvgSpeed:
     if (days >= 0 && days <= weeklyDayLimit) {
-      int weeks = weekDistance(call);
+      int weeks = call.weekDistance;
       if (weeks < 0 || weeks > lastColumn)
         break;
       if (kind_ == GraphKind::Weekly) {

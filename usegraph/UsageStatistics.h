@@ -53,5 +53,17 @@ private:
   int32_t largestDistance_ = 0;
   int32_t countedCalls_ = 0;
 
+  // What the statistics need of a call date. Records of one day follow each other in the log,
+  // so the values of the last date are kept.
+  struct CallDay {
+    bool known = false;
+    Date date;
+    bool valid = false;
+    int16_t daysAgo = 0;
+    int weekDistance = 0;
+  };
+  CallDay callDay_;
+
+  const CallDay &callDayOf(const CallerLogRecord &record);
   void count(int32_t distance);
 };
