@@ -1,0 +1,106 @@
+#include "bank/horavex/BankSession.h"
+
+#include "bank/Bankbook.h"
+#include "bank/HomeDirectory.h"
+#include "common/HostConfig.h"
+#include "common/HostUserRecord.h"
+#include "common/LevelTable.h"
+#include "common/LittleEndian.h"
+#include "frame/HostData.h"
+#include "frame/HostServices.h"
+
+namespace {
+
+// The terminal option the bank sets for its full-screen display.
+constexpr std::uint32_t fullScreenFlag = 0x8;
+
+HostUserRecord caller() {
+  return HostUserRecord(hostUserRecord());
+}
+
+LevelTable levels() {
+  return LevelTable(hostLevelRows(), hostLevelCount());
+}
+
+} // namespace
+
+BankSession::BankSession(const char *programPath) : home_(homeDirectory(programPath)) {}
+
+void BankSession::loadRules() {
+  rules = loadBankRules(home_.text(), callerLevel());
+}
+
+AccountFields BankSession::account() const {
+  return AccountFields(hostUserRecord());
+}
+
+String BankSession::callerName() const {
+  return caller().name();
+}
+
+std::uint16_t BankSession::callerLevel() const {
+  return caller().securityLevel();
+}
+
+bool BankSession::callerHasGraphics() const {
+  return caller().hasGraphics();
+}
+
+void BankSession::markFullScreen() {
+  HostUserRecord record = caller();
+  record.setTerminalFlags(record.terminalFlags() | fullScreenFlag);
+}
+
+bool BankSession::callerIsSysop() const {
+  const std::uint8_t *config = hostConfigRecord();
+  if (config == nullptr)
+    return false;
+  const std::uint8_t *field = config + HostConfig::sysopNameOffset;
+  char sysop[HostConfig::sysopNameWidth + 1] = {};
+  std::size_t length = LittleEndian::textLength(field, HostConfig::sysopNameWidth);
+  for (std::size_t i = 0; i < length; ++i)
+    sysop[i] = static_cast<char>(field[i]);
+  return sysop[0] != 0 && callerName() == sysop;
+}
+
+Date BankSession::today() const {
+  return hostToday();
+}
+
+void BankSession::dailyReset() {
+  AccountFields fields = account();
+  Date lastUsed = fields.lastUsedDate();
+  Date now = today();
+  if (lastUsed.day != now.day || lastUsed.month != now.month || lastUsed.year != now.year)
+    fields.clearTodayCounters();
+}
+
+void BankSession::touchLastUsed() {
+  account().setLastUsedDate(today());
+}
+
+bool BankSession::bankbookEnabled() const {
+  return !(rules.hideSysop && callerIsSysop());
+}
+
+void BankSession::writeRecord(std::uint16_t amount, std::uint16_t type, const char *otherName) {
+  if (bankbookEnabled())
+    writeBankbookRecord(home_.text(), callerName().text(), otherName, amount, type);
+}
+
+std::int32_t BankSession::kbytesLeftToday() const {
+  return ::kbytesLeftToday(caller(), levels());
+}
+
+void BankSession::adjustKbytesLeft(std::int32_t delta) {
+  HostUserRecord record = caller();
+  adjustKbytes(delta, record);
+}
+
+LiveAllowance BankSession::live() const {
+  LiveAllowance allowance;
+  allowance.timeLeft = HostTimeLeft();
+  allowance.maxTimeLeft = HostMaxTimeLeft();
+  allowance.kbytesLeft = kbytesLeftToday();
+  return allowance;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The state of one run of the time bank for one caller: the bank's home directory, the rules
+// loaded last, the menu marker, and what the bank reads of the caller's user record and of the
+// host (time and kbytes left today, today's date, the sysop's name).
+//
+// The caller's account lives in the host's current-user record; every change is made there
+// directly and the host stores it.
+#include <cstdint>
+
+#include "bank/AccountFields.h"
+#include "bank/BankLimits.h"
+#include "bank/BankRules.h"
+#include "common/Date.h"
+#include "common/String.h"
+
+// The bank's name, version and title, as the screens show them.
+constexpr const char *bankName = "Horavex";
+constexpr const char *bankVersion = "2.00";
+constexpr const char *bankTitle = "Talvenix Advanced TimeBank";
+
+class BankSession {
+public:
+  // programPath: the module's own path (the first word of the run); the home directory is
+  // taken from it unless HORAVEX is set.
+  explicit BankSession(const char *programPath);
+
+  const String &home() const { return home_; }
+  BankRules rules;
+
+  // The rules of the caller's security level, read afresh.
+  void loadRules();
+
+  // The caller's account in the current-user record.
+  AccountFields account() const;
+  String callerName() const;
+  std::uint16_t callerLevel() const;
+  // Whether the caller's terminal has ANSI or AVATAR graphics.
+  bool callerHasGraphics() const;
+  // Sets the terminal-option bit 0x8 of the caller (the bank runs full-screen).
+  void markFullScreen();
+  // The caller's name equals the sysop name of the host configuration, ignoring case.
+  bool callerIsSysop() const;
+
+  Date today() const;
+  // The four today counters to 0 when the account was last used on another day.
+  void dailyReset();
+  // lastUsedDate := today.
+  void touchLastUsed();
+
+  // Records are written unless the caller is the sysop and the rules hide the sysop.
+  bool bankbookEnabled() const;
+  // Appends a record for the caller when bankbookEnabled(); a file that cannot be written
+  // drops the record without a message.
+  void writeRecord(std::uint16_t amount, std::uint16_t type, const char *otherName = nullptr);
+
+  // The caller's daily download limit (of the host's level table) less the kbytes downloaded
+  // today. A level below every row of the table has no limit to look up and counts as a limit
+  // of 0: nothing is left to deposit or to take.
+  std::int32_t kbytesLeftToday() const;
+  // Makes kbytesLeftToday() grow by delta (the kbytes downloaded today shrink by it).
+  void adjustKbytesLeft(std::int32_t delta);
+  // Time and kbytes left, from the host.
+  LiveAllowance live() const;
+
+  // The menu marker, (0, 0) when none is drawn.
+  std::int16_t markerColumn = 0;
+  std::int16_t markerRow = 0;
+
+private:
+  String home_;
+};

@@ -1,0 +1,157 @@
+#include "BankFixture.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "bank/horavex/BankModes.h"
+#include "common/Clock.h"
+#include "common/LittleEndian.h"
+#include "common/String.h"
+#include "frame/HostCallTable.h"
+#include "frame/PluginHeader.h"
+
+namespace {
+
+// Every HostWaitKey call: the key set and how much output stood before it.
+struct WaitPoint {
+  std::string keys;
+  std::size_t outputLength;
+};
+std::vector<WaitPoint> waitPoints;
+HostCall::WaitKeyFunction *originalWaitKey = nullptr;
+TestHost *currentHost = nullptr;
+
+int16_t recordingWaitKey(const char *keys) {
+  waitPoints.push_back({keys != nullptr ? keys : "", currentHost->output().size()});
+  return originalWaitKey(keys);
+}
+
+} // namespace
+
+void BankFixture::SetUp() {
+  waitPoints.clear();
+  currentHost = &host_;
+  originalWaitKey =
+      reinterpret_cast<HostCall::WaitKeyFunction *>(tvxHostCallTable[HostCall::WaitKey]);
+  tvxHostCallTable[HostCall::WaitKey] = reinterpret_cast<uintptr_t>(&recordingWaitKey);
+  char pattern[] = "/tmp/horavex-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  home_ = pattern;
+  setenv("HORAVEX", home_.c_str(), 1);
+  setFixedClock({1994, 3, 5, 14, 7, 9});
+  host_.setToday(5, 3, 1994);
+  host_.addLevel(10, 100);
+  host_.addLevel(callerLevel, dailyKbytes);
+  host_.addLevel(50, 2000);
+  setName("Anna Berg");
+  LittleEndian::storeUInt16(host_.userRecord.data() + 0x60, callerLevel);
+  setTerminalFlags(0x2);
+  AccountFields(host_.userRecord.data()).setLastUsedDate(Date(5, 3, 94));
+  setSysopName("Sam Sysop");
+  host_.timeLeft = 60;
+  host_.maxTimeLeft = 120;
+  host_.publish();
+  writeProfile("[General]\nMessageBoard=1\nHideIntroScreen=Yes\n");
+}
+
+void BankFixture::TearDown() {
+  setClockSource(nullptr);
+  unsetenv("HORAVEX");
+  std::filesystem::remove_all(home_);
+}
+
+ScreenGrid BankFixture::screenAtWait(int k) const {
+  int index = k < 0 ? static_cast<int>(waitPoints.size()) + k : k;
+  if (index < 0 || index >= static_cast<int>(waitPoints.size())) {
+    ADD_FAILURE() << "no wait number " << k;
+    return ScreenGrid();
+  }
+  return ScreenGrid(host_.output().substr(0, waitPoints[index].outputLength));
+}
+
+ScreenGrid BankFixture::screenAtLastPause() const {
+  for (int i = static_cast<int>(waitPoints.size()) - 1; i >= 0; --i)
+    if (waitPoints[i].keys == "\r")
+      return screenAtWait(i);
+  ADD_FAILURE() << "the bank never paused";
+  return ScreenGrid();
+}
+
+std::vector<std::string> BankFixture::waitKeySets() const {
+  std::vector<std::string> sets;
+  for (const WaitPoint &point : waitPoints)
+    sets.push_back(point.keys);
+  return sets;
+}
+
+void BankFixture::writeProfile(const std::string &text) {
+  std::ofstream out(home_ + "/Horavex.Ini", std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+void BankFixture::run(const std::vector<std::string> &words, const std::string &keys) {
+  host_.publish();
+  host_.setKeys(keys);
+  std::vector<std::string> all{"C:\\TX\\HORAVEX.SO"};
+  all.insert(all.end(), words.begin(), words.end());
+  std::vector<char *> pointers;
+  for (std::string &word : all)
+    pointers.push_back(word.data());
+  horavexMain(static_cast<int>(pointers.size()), pointers.data());
+  EXPECT_EQ(host_.keysLeft(), 0u) << "the run ended before it took every key";
+  EXPECT_FALSE(host_.hungUp()) << "the run waited for more keys than the script had";
+}
+
+void BankFixture::setKbytesToday(std::int32_t kbytes) {
+  LittleEndian::storeInt32(host_.userRecord.data() + 0x374, kbytes);
+}
+
+std::int32_t BankFixture::kbytesToday() {
+  return LittleEndian::loadInt32(host_.userRecord.data() + 0x374);
+}
+
+void BankFixture::setName(const char *name) {
+  LittleEndian::storeText(host_.userRecord.data() + 0x04, 36, name);
+}
+
+void BankFixture::setSysopName(const char *name) {
+  LittleEndian::storeText(host_.configRecord.data() + 0x51, 36, name);
+}
+
+void BankFixture::setTerminalFlags(std::uint32_t flags) {
+  LittleEndian::storeUInt32(host_.userRecord.data() + 0x260, flags);
+}
+
+std::uint32_t BankFixture::terminalFlags() {
+  return LittleEndian::loadUInt32(host_.userRecord.data() + 0x260);
+}
+
+std::vector<std::uint8_t> BankFixture::bankbookBytes() const {
+  std::ifstream in(home_ + "/Horavex.Bin", std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<BankbookRecord> BankFixture::bankbook() const {
+  std::vector<std::uint8_t> bytes = bankbookBytes();
+  std::vector<BankbookRecord> records(bytes.size() / BankbookRecord::size);
+  for (std::size_t i = 0; i < records.size(); ++i)
+    std::memcpy(records[i].bytes(), bytes.data() + i * BankbookRecord::size, BankbookRecord::size);
+  return records;
+}
+
+std::string errorLine(const char *message) {
+  String text("\x01"
+              "Error: \x03");
+  text += message;
+  text.justify(String::justifyCentre, 80);
+  // The screen shows the visible characters only.
+  std::string visible;
+  for (const char *p = text.text(); *p != 0; ++p)
+    if (!((*p >= 1 && *p <= 7) || (*p >= 0x11 && *p <= 0x17)))
+      visible += *p;
+  return visible;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The time bank run in process against the test host: a caller with an account, a level table,
+// today's date, a home directory of its own (HORAVEX) with a Horavex.Ini, and the bankbook
+// records and the rendered screen afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../ScreenGrid.h"
+#include "bank/AccountFields.h"
+#include "bank/BankbookRecord.h"
+#include "frame/testing/TestHost.h"
+
+class BankFixture : public ::testing::Test {
+protected:
+  static constexpr std::uint16_t callerLevel = 20;
+  static constexpr std::int16_t dailyKbytes = 500;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // Horavex.Ini of the home directory; the default profile hides the intro screen.
+  void writeProfile(const std::string &text);
+  // Runs the bank with these command-line words (after the module path) and keys.
+  void run(const std::vector<std::string> &words, const std::string &keys);
+  // The interactive bank with keys.
+  void runMenu(const std::string &keys) { run({}, keys); }
+
+  AccountFields account() { return AccountFields(host_.userRecord.data()); }
+  void setKbytesToday(std::int32_t kbytes);
+  std::int32_t kbytesToday();
+  void setName(const char *name);
+  void setSysopName(const char *name);
+  void setTerminalFlags(std::uint32_t flags);
+  std::uint32_t terminalFlags();
+
+  std::vector<BankbookRecord> bankbook() const;
+  std::vector<std::uint8_t> bankbookBytes() const;
+  // The screen as the caller sees it after the run.
+  ScreenGrid screen() const { return ScreenGrid(host_.output()); }
+  // The screen while the bank waited for a key (HostWaitKey) the k-th time, from 0; the last
+  // wait for k = -1, the one before for -2.
+  ScreenGrid screenAtWait(int k) const;
+  // The screen at the last wait for Enter (an error message, a pause).
+  ScreenGrid screenAtLastPause() const;
+  // The key sets of every HostWaitKey call, in order.
+  std::vector<std::string> waitKeySets() const;
+  const std::string &output() const { return host_.output(); }
+
+  TestHost host_;
+  std::string home_;
+};
+
+// The line of an error message as showBankError centres it on row 23.
+std::string errorLine(const char *message);
