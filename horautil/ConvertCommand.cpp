@@ -11,25 +11,26 @@ namespace {
 
 constexpr int userNameWidth = 36;
 
-// Reads every RATS record into the list of accounts worth taking. False when
-// a record could not be read.
-bool readRatsAccounts(UtilityContext &context, RatsFile &rats, std::int32_t count,
-                      ItemList &accounts) {
+enum class RatsRead { complete, readFailed, listFull };
+
+// Reads every RATS record into the list of accounts worth taking.
+RatsRead readRatsAccounts(UtilityContext &context, RatsFile &rats, std::int32_t count,
+                          ItemList &accounts) {
   const RatsRecord &record = rats.record;
   for (std::int32_t i = 0; i < count; ++i) {
     if (!rats.read()) {
-      return false;
+      return RatsRead::readFailed;
     }
     if (RatsAccount::isTaken(record)) {
       auto *account = new RatsAccount(record);
       if (!accounts.append(account)) {
         delete account;
-        return false;
+        return RatsRead::listFull;
       }
     }
     context.recordDone(i);
   }
-  return true;
+  return RatsRead::complete;
 }
 
 // The first account of the list with this name (compared without regard to
@@ -69,10 +70,15 @@ bool convertRatsAccounts(UtilityContext &context, int optionCount, char **option
   console.print(static_cast<long>(count));
   console.print(" RATS data records to process... ");
   ItemList accounts;
-  bool ratsRead = readRatsAccounts(context, rats, count, accounts);
+  RatsRead ratsRead = readRatsAccounts(context, rats, count, accounts);
   console.print("\xfb\n");
   rats.close();
-  if (!ratsRead) {
+  if (ratsRead == RatsRead::listFull) {
+    // The list holds at most 32767 accounts; nothing is converted.
+    console.error("Error: Too many RATS accounts in " + rats.name() + "!\n\a");
+    return false;
+  }
+  if (ratsRead != RatsRead::complete) {
     return false;
   }
 

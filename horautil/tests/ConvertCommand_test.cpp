@@ -166,6 +166,16 @@ TEST_F(ConvertCommandTest, MissingUserFileIsReportedAfterTheDatabase) {
   EXPECT_EQ(errors(), "Error: Can't open C:\\Userstx.Bbs...\n\a");
 }
 
+TEST_F(ConvertCommandTest, MoreAccountsThanTheListHoldsConvertNothing) {
+  std::vector<RatsEntry> entries(32768, RatsEntry{"Anna Berg", 5, 0, 1, 2, 2001});
+  writeRats(entries);
+  const std::vector<std::uint8_t> users = userRecord("Anna Berg", 1, 1);
+  writeFile(usersPath(), users);
+  EXPECT_FALSE(convert({"C:\\RATS"}));
+  EXPECT_EQ(errors(), "Error: Too many RATS accounts in C:\\Rats\\Rats.Dat!\n\a");
+  EXPECT_EQ(readFile(usersPath()), users);
+}
+
 TEST(RatsAccount, BalancesAndDateFromTheRecord) {
   struct Case {
     std::int32_t time, kbytes;
