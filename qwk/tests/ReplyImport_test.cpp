@@ -1,0 +1,226 @@
+#include "qwk/ReplyImport.h"
+
+#include "qwk/PacketHeader.h"
+#include "qwk/ReplyHeader.h"
+#include "qwk/tests/FakeMessageBase.h"
+#include "qwk/tests/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+struct Reply {
+  char status = ' ';
+  std::string to = "ALL";
+  std::string from = "JOHN DOE";
+  std::string subject = "Greetings";
+  uint16_t area = 1;
+  std::string body = "Hello\xE3World\xE3";
+  int blocks = -1; // -1: the right count
+};
+
+std::string replyFile(const std::string &id, const std::vector<Reply> &replies) {
+  std::string file = id + std::string(128 - id.size(), ' ');
+  for (const Reply &reply : replies) {
+    std::string body = reply.body;
+    body.resize((body.size() + 127) / 128 * 128, ' ');
+    PacketHeader header;
+    header.setNumber(reply.area);
+    header.setDate(Date(9, 2, 125));
+    header.setTime(12, 30);
+    header.setTo(reply.to.c_str());
+    header.setFrom(reply.from.c_str());
+    header.setSubject(reply.subject.c_str());
+    header.setBlockCount(
+        static_cast<uint16_t>(reply.blocks >= 0 ? reply.blocks : 1 + body.size() / 128));
+    header.setArea(reply.area);
+    std::string block(reinterpret_cast<const char *>(header.bytes()), 128);
+    block[0] = reply.status;
+    file += block + body;
+  }
+  return file;
+}
+
+const std::string pressEnter = "\n\x07Press [\x03"
+                               "Enter\x07] to continue.\t";
+const std::string unpacking = "\n\n\x07Unpacking reply packet...\n\n";
+
+class ReplyImportTest : public ::testing::Test {
+protected:
+  TestFolder folder;
+  TestHost host;
+  FakeMessageBase base{host};
+  DoorContext door{host.userRecord.data()};
+
+  void SetUp() override {
+    std::strcpy(reinterpret_cast<char *>(host.userRecord.data() + 4), "John Doe");
+    door.packetId = "TALVDEMO";
+    door.work.setBase("C:\\BBS\\");
+    door.work.make();
+    base.addArea(1, "General");
+  }
+  void upload(const std::string &bytes) { folder.write("BBS/QWK_WORK/TALVDEMO.MSG", bytes); }
+};
+
+TEST_F(ReplyImportTest, PostsARepliesWithTheirTextsAndReportsEach) {
+  Reply second;
+  second.to = "J.R. SMITH";
+  second.subject = "  Spaced  ";
+  second.body = "Line one\xE3Line two\xE3" + std::string(200, ' ');
+  upload(replyFile("talvdemo", {Reply(), second}));
+  ReplyImport::run(door);
+  ASSERT_EQ(base.posts.size(), 2u);
+  EXPECT_EQ(base.posts[0].from, "John Doe");
+  EXPECT_EQ(base.posts[0].to, "All");
+  EXPECT_EQ(base.posts[0].subject, "Greetings");
+  EXPECT_EQ(base.posts[0].text, "Hello\nWorld\n");
+  EXPECT_EQ(base.posts[0].area, 1);
+  EXPECT_EQ(base.posts[0].isPrivate, 0);
+  EXPECT_EQ(base.posts[1].to, "J.R. Smith");
+  EXPECT_EQ(base.posts[1].subject, "Spaced");
+  EXPECT_EQ(base.posts[1].text, "Line one\nLine two\n");
+  EXPECT_EQ(host.output(), unpacking + "\x06Msg #\x03" + "1  \x06 : \x07To '\x03" +
+                               "All\x07' (Area \x03General\x07)\n" + "\x06Msg #\x03" +
+                               "2  \x06 : \x07To '\x03J.R. Smith\x07' (Area \x03General\x07)\n" +
+                               pressEnter);
+  ASSERT_EQ(host.logLines.size(), 2u);
+  EXPECT_EQ(host.logLines[1].first, 0);
+  EXPECT_EQ(host.logLines[1].second, "QWK: Msg to 'J.R. Smith' in area 1");
+}
+
+TEST_F(ReplyImportTest, AnotherSenderIsReplacedByTheCaller) {
+  Reply forged;
+  forged.from = "THE SYSOP";
+  upload(replyFile("TALVDEMO", {forged}));
+  ReplyImport::run(door);
+  ASSERT_EQ(base.posts.size(), 1u);
+  EXPECT_EQ(base.posts[0].from, "John Doe");
+}
+
+TEST_F(ReplyImportTest, SkipsUnknownAreasAreasWithoutWriteAccessAndControlMessages) {
+  base.addArea(3, "Read Only").writable = false;
+  Reply zero, unknown, readOnly, control, good;
+  zero.area = 0;
+  unknown.area = 77;
+  readOnly.area = 3;
+  control.to = "talvenix";
+  control.subject = "ADD";
+  upload(replyFile("TALVDEMO", {zero, unknown, readOnly, control, good}));
+  ReplyImport::run(door);
+  ASSERT_EQ(base.posts.size(), 1u);
+  EXPECT_EQ(host.output(),
+            unpacking + "\x06Msg #\x03" + "1  \x06 : \x01Unknown area 0!\n" + "\x06Msg #\x03" +
+                "1  \x06 : \x01Unknown area 77!\n" + "\x06Msg #\x03" +
+                "1  \x06 : \x01No write access in area 3 (Read Only) !\n" + "\x06Msg #\x03" +
+                "1  \x06 : \x01" + "Control message (not supported yet)\n" + "\x06Msg #\x03" +
+                "1  \x06 : \x07To '\x03" + "All\x07' (Area \x03General\x07)\n" + pressEnter);
+  ASSERT_EQ(host.logLines.size(), 3u);
+  EXPECT_EQ(host.logLines[0].second, "QWK: Unknown area 0 in reply packet");
+  EXPECT_EQ(host.logLines[1].second, "QWK: Unknown area 77 in reply packet");
+  EXPECT_EQ(host.logLines[0].first, 0);
+}
+
+TEST_F(ReplyImportTest, PrivateFlagFollowsTheAreaKindAndTheStatus) {
+  struct {
+    uint8_t kind;
+    char status;
+    int16_t isPrivate;
+  } cases[] = {{1, ' ', 1}, {0, '*', 1}, {0, '+', 1}, {0, ' ', 0}, {2, '*', 0}};
+  for (auto &c : cases) {
+    base.areas[1].kind = c.kind;
+    Reply reply;
+    reply.status = c.status;
+    upload(replyFile("TALVDEMO", {reply}));
+    base.posts.clear();
+    host.clearOutput();
+    host.logLines.clear();
+    ReplyImport::run(door);
+    ASSERT_EQ(base.posts.size(), 1u);
+    EXPECT_EQ(base.posts[0].isPrivate, c.isPrivate) << int(c.kind) << c.status;
+    bool shown = host.output().find("General\x07) (\x02PVT\x07)\n") != std::string::npos;
+    EXPECT_EQ(shown, c.isPrivate == 1);
+    EXPECT_EQ(host.logLines[0].second,
+              c.isPrivate ? "QWK: Msg to 'All' in area 1 (PVT)" : "QWK: Msg to 'All' in area 1");
+  }
+}
+
+TEST_F(ReplyImportTest, ABlockCountOutOfRangeEndsTheImportQuietly) {
+  for (int blocks : {1, 0, 258}) {
+    Reply empty;
+    empty.blocks = blocks;
+    upload(replyFile("TALVDEMO", {Reply(), empty, Reply()}));
+    base.posts.clear();
+    host.clearOutput();
+    ReplyImport::run(door);
+    EXPECT_EQ(base.posts.size(), 1u) << blocks;
+    EXPECT_EQ(host.output().substr(host.output().size() - pressEnter.size()), pressEnter);
+  }
+}
+
+TEST_F(ReplyImportTest, AScrambledHeaderEndsTheImportAndKeepsEarlierPosts) {
+  std::string file = replyFile("TALVDEMO", {Reply(), Reply(), Reply()});
+  file[128 * 5 + 18] = '.'; // the third header's time
+  upload(file);
+  ReplyImport::run(door);
+  EXPECT_EQ(base.posts.size(), 2u);
+  EXPECT_NE(host.output().find("\x01"
+                               "Bad reply packet!\n" +
+                               pressEnter),
+            std::string::npos);
+  ASSERT_EQ(host.logLines.size(), 3u);
+  EXPECT_EQ(host.logLines[2].first, 1);
+  EXPECT_EQ(host.logLines[2].second, "QWK: Bad (scrambled) reply packet");
+}
+
+TEST_F(ReplyImportTest, AWrongOrMissingPacketIsRefused) {
+  upload(replyFile("OTHERBBS", {Reply()}));
+  ReplyImport::run(door);
+  EXPECT_TRUE(base.posts.empty());
+  EXPECT_EQ(host.output(), unpacking + "\x01Invalid mail packet!\n\n\x07Press [\x03"
+                                       "Enter\x07] to continue.\t");
+  ASSERT_EQ(host.logLines.size(), 1u);
+  EXPECT_EQ(host.logLines[0].second, "QWK: Invalid mail packet uploaded");
+
+  upload("TALV");
+  host.clearOutput();
+  ReplyImport::run(door);
+  EXPECT_NE(host.output().find("Invalid mail packet!"), std::string::npos);
+
+  std::filesystem::remove(folder.path("BBS/QWK_WORK/TALVDEMO.MSG"));
+  host.clearOutput();
+  ReplyImport::run(door);
+  EXPECT_EQ(host.output(), unpacking + "\x01Mail packet not found!\n\n\x07Press [\x03"
+                                       "Enter\x07] to continue.\t");
+}
+
+TEST_F(ReplyImportTest, AFailedPostIsReportedNotCounted) {
+  base.postResult = -1;
+  upload(replyFile("TALVDEMO", {Reply()}));
+  ReplyImport::run(door);
+  EXPECT_NE(host.output().find("\x01"
+                               "Could not post the message to 'All' in area 1!\n"),
+            std::string::npos);
+  EXPECT_EQ(host.output().find("\x07To '"), std::string::npos);
+  ASSERT_EQ(host.logLines.size(), 1u);
+  EXPECT_EQ(host.logLines[0].second, "QWK: Could not post msg to 'All' in area 1");
+}
+
+TEST(ReplyHeader, NameCaseAndDecimalFields) {
+  struct {
+    const char *in, *out;
+  } names[] = {{"JOHN O'NEIL", "John O'neil"},
+               {"J.R. SMITH", "J.R. Smith"},
+               {"ALL", "All"},
+               {"mary-ann lee", "Mary-ann Lee"},
+               {"", ""}};
+  for (auto &n : names)
+    EXPECT_STREQ(ReplyHeader::nameCase(n.in).text(), n.out);
+  EXPECT_EQ(ReplyHeader::decimal("  12x   ", 6), 12);
+  EXPECT_EQ(ReplyHeader::decimal("3     ", 6), 3);
+  EXPECT_EQ(ReplyHeader::decimal("      ", 6), 0);
+  EXPECT_EQ(ReplyHeader::decimal("1234567", 6), 123456);
+}
+
+} // namespace
