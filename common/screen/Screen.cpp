@@ -76,13 +76,8 @@ void setColour(int foreground, int background) {
 }
 
 bool hasGraphics() {
-  const uint8_t *record = hostUserRecord();
-  if (record == nullptr)
-    return false;
-  const uint8_t *flags = record + terminalFlagsOffset;
-  uint32_t value = static_cast<uint32_t>(flags[0]) | static_cast<uint32_t>(flags[1]) << 8 |
-                   static_cast<uint32_t>(flags[2]) << 16 | static_cast<uint32_t>(flags[3]) << 24;
-  return (value & graphicsTerminalFlags) != 0;
+  uint8_t *record = hostUserRecord();
+  return record != nullptr && HostUserRecord(record).hasGraphics();
 }
 
 void spin() {
