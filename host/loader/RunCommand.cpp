@@ -5,6 +5,7 @@
 #include "host/bbs/BbsUserStore.h"
 #include "host/loader/HostFiles.h"
 #include "host/loader/ModuleLoader.h"
+#include "host/messages/MessageBaseFolder.h"
 #include "host/services/Session.h"
 #include "host/terminal/Palette.h"
 #include "host/terminal/ScriptedTerminal.h"
@@ -284,6 +285,11 @@ int runCommand(int argc, char **argv) {
   session.ripTerminal = options.rip;
   session.logPath = HostFiles::pathIn(folder.directory(), "Tvxhost.Log");
   session.setCapture(capture.get());
+  // A BBS without a message base runs its modules all the same: they see no areas.
+  std::string baseError;
+  std::unique_ptr<SqliteMessageBase> messageBase =
+      MessageBaseFolder::open(folder.directory(), true, baseError);
+  session.messages = messageBase.get();
   session.setTimeLimit(options.minutes);
   session.setNextEvent(options.nextEvent);
 

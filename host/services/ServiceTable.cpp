@@ -73,41 +73,6 @@ int16_t showFileEntry(const char *name, int16_t, int16_t) {
   return result;
 }
 
-// Messages and message areas are not kept by this host yet: no areas, no messages.
-int16_t areaCountEntry() {
-  return 0;
-}
-int16_t readAreaEntry(int16_t, uint8_t *) {
-  return 0;
-}
-int32_t noMessagesEntry(int16_t) {
-  return 0;
-}
-int32_t getLastReadEntry(int16_t, int32_t) {
-  return 0;
-}
-void setLastReadEntry(int16_t, int32_t, int32_t) {}
-int16_t firstMessageEntry(uint8_t *, int16_t, int16_t, int32_t) {
-  return 0;
-}
-int16_t nextMessageEntry(uint8_t *, int16_t, int16_t) {
-  return 0;
-}
-int16_t messageTextEntry(const uint8_t *, char *text, int16_t maximum) {
-  if (text != nullptr && maximum > 0)
-    text[0] = 0;
-  return 0;
-}
-void setMessageTextEntry(const char *) {}
-int16_t runEditorEntry() {
-  return 0;
-}
-int16_t postMessageEntry(const char *, const char *, const char *, int16_t, int16_t) {
-  if (session != nullptr)
-    session->logText(0, "HostPostMessage: this host keeps no messages");
-  return -1;
-}
-
 // Numbers without a service.
 int16_t unknownEntry() {
   return 0;
@@ -161,18 +126,18 @@ void ServiceTable::fill(uintptr_t *table) {
   put<UserChangedFunction>(table, UserChanged, &Entry<&Session::userChanged>::call);
   put<FuzzyMatchFunction>(table, FuzzyMatch, &Entry<&Session::fuzzyMatch>::call);
   put<CheckAccessFunction>(table, CheckAccess, &Entry<&Session::checkAccess>::call);
-  put<AreaCountFunction>(table, AreaCount, &areaCountEntry);
-  put<ReadAreaFunction>(table, ReadArea, &readAreaEntry);
-  put<HighestMessageFunction>(table, HighestMessage, &noMessagesEntry);
-  put<MessageCountFunction>(table, MessageCount, &noMessagesEntry);
-  put<GetLastReadFunction>(table, GetLastRead, &getLastReadEntry);
-  put<SetLastReadFunction>(table, SetLastRead, &setLastReadEntry);
-  put<FirstMessageFunction>(table, FirstMessage, &firstMessageEntry);
-  put<NextMessageFunction>(table, NextMessage, &nextMessageEntry);
-  put<MessageTextFunction>(table, MessageText, &messageTextEntry);
-  put<SetMessageTextFunction>(table, SetMessageText, &setMessageTextEntry);
-  put<RunEditorFunction>(table, RunEditor, &runEditorEntry);
-  put<PostMessageFunction>(table, PostMessage, &postMessageEntry);
+  put<AreaCountFunction>(table, AreaCount, &Entry<&Session::areaCount>::call);
+  put<ReadAreaFunction>(table, ReadArea, &Entry<&Session::readArea>::call);
+  put<HighestMessageFunction>(table, HighestMessage, &Entry<&Session::highestMessage>::call);
+  put<MessageCountFunction>(table, MessageCount, &Entry<&Session::messageCount>::call);
+  put<GetLastReadFunction>(table, GetLastRead, &Entry<&Session::getLastRead>::call);
+  put<SetLastReadFunction>(table, SetLastRead, &Entry<&Session::setLastRead>::call);
+  put<FirstMessageFunction>(table, FirstMessage, &Entry<&Session::firstMessage>::call);
+  put<NextMessageFunction>(table, NextMessage, &Entry<&Session::nextMessage>::call);
+  put<MessageTextFunction>(table, MessageText, &Entry<&Session::messageText>::call);
+  put<SetMessageTextFunction>(table, SetMessageText, &Entry<&Session::setMessageText>::call);
+  put<RunEditorFunction>(table, RunEditor, &Entry<&Session::runEditor>::call);
+  put<PostMessageFunction>(table, PostMessage, &Entry<&Session::postMessage>::call);
   put<RunFunctionFunction>(table, RunFunction, &Entry<&Session::runFunction>::call);
   put<LogFunction>(table, Log, &logEntry);
   put<RegisterHandlerFunction>(table, RegisterHandler, &Entry<&Session::registerHandler>::call);

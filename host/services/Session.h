@@ -20,6 +20,7 @@
 #include "host/terminal/Terminal.h"
 
 #include "frame/HostCallTable.h"
+#include "host/messages/MessageBase.h"
 
 #include <array>
 #include <cstdarg>
@@ -52,6 +53,8 @@ public:
   bool ripTerminal = false; // the caller's terminal shows RIPscrip
   std::string logPath;      // the host log; empty: no log
   void setCapture(FILE *file) { capture = file; }
+  // The message base of the BBS; null: no messages (the message services answer "none").
+  MessageBase *messages = nullptr;
   // Minutes the caller may stay from now; minutes to the next event (-1: none).
   void setTimeLimit(int minutes);
   void setNextEvent(int minutesFromNow);
@@ -101,6 +104,21 @@ public:
   int16_t fuzzyMatch(const char *text, const char *pattern, int16_t percentage);
   int16_t checkAccess(const uint8_t *requirement);
 
+  // Messages (host/services/SessionMessages.cpp).
+  int16_t areaCount();
+  int16_t readArea(int16_t area, uint8_t *record);
+  int32_t highestMessage(int16_t area);
+  int32_t messageCount(int16_t area);
+  int32_t getLastRead(int16_t area, int32_t user);
+  void setLastRead(int16_t area, int32_t user, int32_t message);
+  int16_t firstMessage(uint8_t *record, int16_t area, int16_t direction, int32_t from);
+  int16_t nextMessage(uint8_t *record, int16_t area, int16_t direction);
+  int16_t messageText(const uint8_t *record, char *text, int16_t maximum);
+  void setMessageText(const char *text);
+  int16_t runEditor();
+  int16_t postMessage(const char *from, const char *to, const char *subject, int16_t area,
+                      int16_t isPrivate);
+
   int16_t runFunction(int16_t number, const char *option);
   void log(int16_t level, const char *format, va_list arguments);
   void logText(int16_t level, const std::string &text);
@@ -115,6 +133,12 @@ private:
   // A key, waiting as long as it takes; negative when the session has ended.
   int key();
   int64_t secondsLeft();
+  // Whether the caller may see the message: not private, or from or to the caller, or the
+  // caller has the area's sysop access.
+  bool maySee(const StoredMessage &message, const MessageArea &area);
+  bool meets(const AccessRequirement &requirement);
+  std::string callerName() const;
+  int16_t findVisible(uint8_t *record, int16_t area, int16_t direction, int32_t from);
 
   Terminal &terminal;
   KeyReader keys;
@@ -140,6 +164,8 @@ private:
   std::array<std::string, 8> formatBuffers;
   size_t nextFormatBuffer = 0;
   std::map<const uint8_t *, int32_t> readRecords; // buffer -> record number read into it
+  std::string messageToPost;                       // HostSetMessageText
+  bool hasMessageToPost = false;
 
   struct Handler {
     int16_t kind;

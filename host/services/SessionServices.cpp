@@ -2,6 +2,7 @@
 #include "host/services/Session.h"
 
 #include "frame/kit/DosFormat.h"
+#include "host/messages/FuzzyMatch.h"
 
 #include <algorithm>
 #include <cctype>
@@ -76,66 +77,10 @@ int16_t Session::writeUser(const uint8_t *record) {
   return 1;
 }
 
-namespace {
-
-std::string upper(const char *text) {
-  std::string out = text != nullptr ? text : "";
-  for (char &c : out)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-size_t editDistance(const std::string &a, const std::string &b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j)
-    row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-} // namespace
-
-// The likeness of pattern to the best-matching stretch of text of the pattern's length (or to
-// the whole text), in percent, letter case ignored: 100 when the pattern occurs in the text.
+// The host's fuzzy name match (host/messages/FuzzyMatch.h): > 0 on a match.
 int16_t Session::fuzzyMatch(const char *text, const char *pattern, int16_t percentage) {
-  std::string haystack = upper(text);
-  std::string needle = upper(pattern);
-  if (needle.empty())
-    return 100;
-  int best = 0;
-  auto score = [&](const std::string &part) {
-    size_t distance = editDistance(part, needle);
-    size_t length = std::max(part.size(), needle.size());
-    return distance >= length ? 0 : static_cast<int>(100 * (length - distance) / length);
-  };
-  if (haystack.find(needle) != std::string::npos) {
-    best = 100;
-  } else {
-    best = score(haystack);
-    for (size_t at = 0; at + needle.size() <= haystack.size(); ++at)
-      best = std::max(best, score(haystack.substr(at, needle.size())));
-  }
-  return best >= percentage && best > 0 ? static_cast<int16_t>(best) : 0;
-}
-
-// A requirement is a 16-bit minimum security level and 32 access flags. The host keeps no flags
-// for its callers yet, so a requirement that names flags is not met.
-int16_t Session::checkAccess(const uint8_t *requirement) {
-  if (requirement == nullptr)
-    return 0;
-  uint16_t minimum = requirement[0] | requirement[1] << 8;
-  uint32_t flags = requirement[2] | requirement[3] << 8 | requirement[4] << 16 |
-                   static_cast<uint32_t>(requirement[5]) << 24;
-  uint16_t level = userRecord[0x60] | userRecord[0x61] << 8;
-  return level >= minimum && flags == 0 ? 1 : 0;
+  return static_cast<int16_t>(FuzzyMatch::match(text != nullptr ? text : "",
+                                                pattern != nullptr ? pattern : "", percentage));
 }
 
 int16_t Session::runFunction(int16_t number, const char *option) {

@@ -105,6 +105,30 @@ void listing() {
   HostStopKeysOff();
 }
 
+void messages() {
+  HostPrintf("areas=%d\n", HostAreaCount());
+  uint8_t area[285];
+  for (int16_t n = 1; n <= HostAreaCount(); ++n)
+    if (HostReadArea(n, area) != 0)
+      HostPrintf("area %d %s read %d\n", area[0] | area[1] << 8,
+                 reinterpret_cast<const char *>(area + 2), HostCheckAccess(area + 117));
+  HostPrintf("count=%ld highest=%ld\n", HostMessageCount(1), HostHighestMessage(1));
+  uint8_t message[168];
+  char text[16];
+  for (int16_t found = HostFirstMessage(message, 1, 1, 1); found != 0;
+       found = HostNextMessage(message, 1, 1)) {
+    HostMessageText(message, text, sizeof text);
+    HostPrintf("#%ld %s->%s [%s]\n", static_cast<int32_t>(message[0] | message[1] << 8),
+               reinterpret_cast<const char *>(message + 8),
+               reinterpret_cast<const char *>(message + 44), text);
+  }
+  HostSetMessageText("Hello\r\nthere\r\n");
+  HostPrintf("posted=%d\n", HostPostMessage("Ann Lee", "All", "Hi", 1, 0));
+  HostPrintf("refused=%d\n", HostPostMessage("Ann Lee", "All", "Hi", 9, 0));
+  HostSetLastRead(1, hostUserNumber(), 3);
+  HostPrintf("lastread=%ld\n", HostGetLastRead(1, hostUserNumber()));
+}
+
 } // namespace
 
 int pluginMain(int count, char **words) {
@@ -123,6 +147,8 @@ int pluginMain(int count, char **words) {
     users();
   else if (std::strcmp(what, "listing") == 0)
     listing();
+  else if (std::strcmp(what, "messages") == 0)
+    messages();
   else if (std::strcmp(what, "screen") == 0)
     HostPrintf("shown=%d\n", HostShowFile("Welcome", 0, 0));
   return 5;

@@ -1,0 +1,74 @@
+// The message services through the real loader, over a message base in the test folder.
+#include "host/tests/HostFixture.h"
+
+#include "host/messages/SqliteMessageBase.h"
+
+namespace {
+
+class Messages : public HostFixture {
+protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    ASSERT_TRUE(base.open(folder + "/Messages.db")) << base.lastError();
+    MessageArea general;
+    general.number = 1;
+    general.name = "General";
+    general.readAccess.minimumLevel = 10;
+    general.writeAccess.minimumLevel = 10;
+    general.sysopAccess.minimumLevel = 200;
+    ASSERT_TRUE(base.writeArea(general));
+    MessageArea sysops = general;
+    sysops.number = 2;
+    sysops.name = "Sysops";
+    sysops.readAccess.minimumLevel = 100;
+    ASSERT_TRUE(base.writeArea(sysops));
+    post("Sysop", "All", "Welcome", "First post", false);
+    post("Sysop", "Juha", "Secret", "not for Ann", true);
+    post("Juha", "Ann Lee", "Re", "for Ann", true);
+  }
+
+  void post(const char *from, const char *to, const char *subject, const char *text,
+            bool isPrivate) {
+    StoredMessage message;
+    message.from = from;
+    message.to = to;
+    message.subject = subject;
+    message.text = text;
+    message.attributes = isPrivate ? StoredMessage::attributePrivate : 0;
+    message.year = 1994, message.month = 3, message.day = 5;
+    ASSERT_GT(base.post(1, message), 0) << base.lastError();
+  }
+
+  SqliteMessageBase base;
+};
+
+TEST_F(Messages, AreasMessagesPostsAndLastReadPointers) {
+  Session &s = start("");
+  s.messages = &base;
+  ModuleRun outcome = run({"messages"});
+  ASSERT_TRUE(outcome.loaded) << outcome.error;
+  // Ann Lee (level 20) reads General but not Sysops, and of the private messages only her own.
+  EXPECT_EQ(captured(), "areas=2\n"
+                        "area 1 General read 1\n"
+                        "area 2 Sysops read 0\n"
+                        "count=3 highest=3\n"
+                        "#1 Sysop->All [First post]\n"
+                        "#3 Juha->Ann Lee [for Ann]\n"
+                        "posted=4\n"
+                        "refused=-1\n"
+                        "lastread=3\n");
+  StoredMessage posted;
+  ASSERT_TRUE(base.readMessage(1, 4, posted));
+  EXPECT_EQ(posted.from, "Ann Lee");
+  EXPECT_EQ(posted.subject, "Hi");
+  EXPECT_EQ(posted.text, "Hello\nthere\n");
+  EXPECT_FALSE(posted.isPrivate());
+}
+
+TEST_F(Messages, WithoutAMessageBaseThereIsNothingToRead) {
+  start("");
+  run({"messages"});
+  EXPECT_EQ(captured(), "areas=0\ncount=0 highest=0\nposted=-1\nrefused=-1\nlastread=0\n");
+}
+
+} // namespace
