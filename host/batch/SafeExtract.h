@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/batch/ArchiveScan.h"
+
+// Unpacks an archive into a folder so that nothing is written outside it:
+//  1. the archive's entry list is checked first (ArchiveScan::isSafe): an entry with an absolute
+//     path, a ".." component, or a link or special file refuses the whole archive;
+//  2. the archiver runs in a fresh, private folder inside the target (with options that drop
+//     the entries' folders), so even an archiver that misread a name writes only there;
+//  3. only regular files with a single link are moved from there into the target, under their
+//     plain names (what the DOS unpackers do without their folder options); links, devices and
+//     hard-linked files stay behind and the private folder is removed with them.
+class SafeExtract {
+public:
+  struct Result {
+    bool ok = false;
+    int exitCode = -1;              // the archiver's exit status
+    std::vector<std::string> files; // names moved into the target
+    std::string message;            // why it failed, and the archiver's output
+  };
+
+  // archive and target are Linux paths; overwrite replaces files of the same name (ignoring
+  // letter case), otherwise they are kept.
+  static Result extract(const std::string &archive, ArchiveScan::Kind kind,
+                        const std::string &target, bool overwrite, int timeoutSeconds = 300);
+};
