@@ -9,8 +9,7 @@ namespace {
 using MaintenanceTest = UtilityTest;
 
 // Runs MNT with the words after it.
-bool maintain(UtilityTest &test, UtilityContext &utility, std::vector<std::string> words) {
-  (void)test;
+bool maintain(UtilityContext &utility, std::vector<std::string> words) {
   std::vector<char *> options;
   for (auto &word : words) {
     options.push_back(word.data());
@@ -52,7 +51,7 @@ TEST_F(MaintenanceTest, KeepsTheRecordsOfTheLastDays) {
     writeBankbook(records);
     clearOutput();
     UtilityContext utility = context();
-    EXPECT_TRUE(maintain(*this, utility, {c.maxDays}));
+    EXPECT_TRUE(maintain(utility, {c.maxDays}));
     EXPECT_EQ(output(), titleText("Maintenance") + "\xfe Killing bankbook records older than " +
                             c.cutOffText + "...\n\xfe 5 bankbook records to process... \xfb\n" +
                             c.summary);
@@ -71,14 +70,14 @@ TEST_F(MaintenanceTest, KeepsTheRecordsOfTheLastDays) {
 TEST_F(MaintenanceTest, OneKeptAndNoneKilled) {
   writeBankbook({bankbookRecord("Anna Berg", today(), 0)});
   UtilityContext utility = context();
-  EXPECT_TRUE(maintain(*this, utility, {"7"}));
+  EXPECT_TRUE(maintain(utility, {"7"}));
   EXPECT_NE(output().find("\xfe 1 records keeped and 0 record killed...\n"), std::string::npos);
 }
 
 TEST_F(MaintenanceTest, EmptyBankbookStaysEmpty) {
   writeBankbook({});
   UtilityContext utility = context();
-  EXPECT_TRUE(maintain(*this, utility, {"7"}));
+  EXPECT_TRUE(maintain(utility, {"7"}));
   EXPECT_NE(output().find("\xfe 0 bankbook records to process... \xfb\n"
                           "\xfe 0 record keeped and 0 record killed...\n"),
             std::string::npos);
@@ -105,7 +104,7 @@ TEST_F(MaintenanceTest, WrongOptionsAreRefused) {
     SCOPED_TRACE(c.error);
     clearOutput();
     UtilityContext utility = context();
-    EXPECT_FALSE(maintain(*this, utility, c.words));
+    EXPECT_FALSE(maintain(utility, c.words));
     EXPECT_EQ(output(), titleText("Maintenance"));
     EXPECT_EQ(errors(), c.error);
   }
@@ -121,7 +120,7 @@ TEST_F(MaintenanceTest, NumbersKeepTheirLow16Bits) {
 
 TEST_F(MaintenanceTest, MissingBankbookCanNotBeOpened) {
   UtilityContext utility = context();
-  EXPECT_FALSE(maintain(*this, utility, {"5"}));
+  EXPECT_FALSE(maintain(utility, {"5"}));
   EXPECT_EQ(errors(), "Error: Can't open C:\\Bank\\Horavex.Bin...\n\a");
 }
 
@@ -139,7 +138,7 @@ TEST_F(MaintenanceTest, DatesAfter2027Compare) {
                  bankbookRecord("Anna Berg", Date(1, 1, 250), 10, 2),
                  bankbookRecord("Anna Berg", Date(2, 1, 250), 10, 3)});
   UtilityContext utility = context();
-  EXPECT_TRUE(maintain(*this, utility, {"2"}));
+  EXPECT_TRUE(maintain(utility, {"2"}));
   EXPECT_NE(output().find("older than Thursday, 01 January 2150...\n"), std::string::npos)
       << output();
   std::vector<BankbookRecord> after = readBankbook();
