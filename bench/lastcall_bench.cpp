@@ -7,6 +7,14 @@
 #include "bench/lastcall_bench_support.h"
 
 int main(int argc, char **argv) {
+  if (bench::helpAsked(
+          argc, argv,
+          "usage: lastcall_bench [--host PATH] [--repeats N]\n"
+          "Lists 10 callers from a 1,000-record and a 1,000,000-record BINLOG.TX through\n"
+          "`tvxhost run` and compares time and peak memory (goal: at most 1.2 times as long).\n"
+          "  --host PATH  the tvxhost program (default: the build's host/tvxhost)\n"
+          "  --repeats N  runs of each measurement; the fastest counts\n"))
+    return 0;
   std::string host = bench::hostProgram(argc, argv);
   int repeats = bench::repeatsOption(argc, argv, 15);
   struct Size {

@@ -111,6 +111,16 @@ inline std::string hostProgram(int argc, char **argv) {
   return std::string(TVX_BUILD_DIR) + "/host/tvxhost";
 }
 
+// True (after printing the usage) when the words ask for --help.
+inline bool helpAsked(int argc, char **argv, const char *usage) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+      std::fputs(usage, stdout);
+      return true;
+    }
+  return false;
+}
+
 inline int repeatsOption(int argc, char **argv, int fallback) {
   for (int i = 1; i + 1 < argc; ++i)
     if (std::string(argv[i]) == "--repeats")

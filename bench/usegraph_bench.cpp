@@ -7,6 +7,14 @@
 #include "bench/lastcall_bench_support.h"
 
 int main(int argc, char **argv) {
+  if (bench::helpAsked(
+          argc, argv,
+          "usage: usegraph_bench [--host PATH] [--repeats N]\n"
+          "Draws each graph kind over a 1,000,000-record BINLOG.TX through `tvxhost run`\n"
+          "and compares the time with cat of the same file (goal: at most 2 times as long).\n"
+          "  --host PATH  the tvxhost program (default: the build's host/tvxhost)\n"
+          "  --repeats N  runs of each measurement; the fastest counts\n"))
+    return 0;
   std::string host = bench::hostProgram(argc, argv);
   int repeats = bench::repeatsOption(argc, argv, 5);
   std::string big = bench::makeBbs(host, "usegraph-big");
