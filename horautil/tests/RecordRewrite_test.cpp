@@ -145,7 +145,7 @@ TEST_F(RecordRewriteTest, AppendFromAnotherProcessDuringTheRewriteIsKept) {
     if (index == 10) {
       // A bank session on another line appends while the copy runs.
       writer = startProcess(
-          [] { return writeBankbookRecord("C:\\Bank", "Late Writer", nullptr, 77, 10); });
+          [] { return writeBankbookRecord("C:\\Bank", "Late Writer", "", 77, 10); });
       // Time for its first attempts, which meet the held source.
       usleep(400 * 1000);
     }
