@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "common/Clock.h"
+#include "common/HostConfig.h"
 #include "host/bbs/DemoCallerLog.h"
 #include "host/bbs/DemoTexts.h"
 #include "host/bbs/LevelFile.h"
@@ -15,19 +16,6 @@
 #include "host/bbs/UserBase.h"
 
 namespace {
-
-// Host configuration record (Config.Tvx, 2000 bytes): the text fields the
-// plug-ins read, zero-terminated.
-constexpr int configSize = 2000;
-constexpr int configSysopOffset = 81;
-constexpr int configUserDirectoryOffset = 239;
-constexpr int configBbsNameOffset = 1354;
-constexpr int configLocationOffset = 1550;
-constexpr int configPhoneOffset = 1586;
-constexpr int configPacketIdOffset = 1612;
-constexpr int configTextWidth = 36;
-constexpr int configPhoneWidth = 26;
-constexpr int configPacketIdWidth = 9;
 
 // Fields of the user record the demo fills besides those of BbsUser.
 constexpr int dateOrderOffset = 0x225; // 2: DD/MM/YY
@@ -130,18 +118,18 @@ bool DemoBbs::writeFile(const std::string &name, const std::string &bytes, std::
 }
 
 bool DemoBbs::writeConfig(std::string &error) {
-  std::string record(configSize, '\0');
-  auto put = [&](int offset, int width, const std::string &text) {
-    RecordBytes::putText(reinterpret_cast<std::uint8_t *>(&record[static_cast<size_t>(offset)]),
-                         static_cast<size_t>(width), text);
-  };
-  put(configSysopOffset, configTextWidth, options_.sysopName);
-  put(configUserDirectoryOffset, configTextWidth, BbsFolder::dosDirectory);
-  put(configBbsNameOffset, configTextWidth, bbsName);
-  put(configLocationOffset, configTextWidth, location);
-  put(configPhoneOffset, configPhoneWidth, phone);
-  put(configPacketIdOffset, configPacketIdWidth, packetId);
-  return writeFile(BbsFolder::configFile, record, error);
+  // The record's fields through the common view; the file is written here
+  // by its Linux path, before any drive is mapped to the folder.
+  HostConfig config(BbsFolder::dosDirectory);
+  config.setSysopName(options_.sysopName.c_str());
+  config.setSystemDirectory(BbsFolder::dosDirectory);
+  config.setBbsName(bbsName);
+  config.setLocation(location);
+  config.setPhone(phone);
+  config.setQwkId(packetId);
+  return writeFile(BbsFolder::configFile,
+                   std::string(reinterpret_cast<const char *>(config.bytes()), HostConfig::size),
+                   error);
 }
 
 bool DemoBbs::writeUsersAndLog(std::string &error) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include "common/LevelTable.h"
 #include "common/System.h"
 #include "host/bbs/RecordBytes.h"
 
@@ -62,13 +63,6 @@ bool LevelFile::save(const std::string &path, const std::vector<Row> &rows) {
 }
 
 int LevelFile::rowFor(const std::vector<Row> &rows, std::uint16_t level) {
-  int exact = -1;
-  int below = -1;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].level == level)
-      exact = static_cast<int>(i);
-    else if (rows[i].level < level && (below < 0 || rows[i].level > rows[below].level))
-      below = static_cast<int>(i);
-  }
-  return exact >= 0 ? exact : below;
+  std::vector<std::uint8_t> bytes = toBytes(rows);
+  return LevelTable(bytes.data(), static_cast<int>(rows.size())).levelEntry(level);
 }

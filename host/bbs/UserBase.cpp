@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/Crc.h"
+#include "common/NameCrc.h"
 #include "common/System.h"
 #include "host/bbs/ExtensionMirror.h"
 #include "host/bbs/RecordBytes.h"
@@ -124,9 +124,7 @@ const char *UserBase::errorText() const {
 }
 
 std::uint32_t UserBase::indexChecksum(const std::string &name) {
-  if (name.empty())
-    return 0;
-  return ~crc32Upper(name.c_str());
+  return nameCrc(name.c_str());
 }
 
 int UserBase::count() {

@@ -6,6 +6,10 @@
 
 #include "common/Clock.h"
 #include "common/Date.h"
+#include "common/HostConfig.h"
+#include "common/LevelTable.h"
+#include "common/UserFile.h"
+#include "common/UserIndexFile.h"
 #include "host/bbs/BbsCommands.h"
 #include "host/bbs/LevelFile.h"
 #include "host/bbs/PasswordHash.h"
@@ -58,6 +62,48 @@ TEST_F(InitCommandTest, ConfigurationHoldsTheBbsTexts) {
   EXPECT_EQ(text(config, 1550), "Oulu, Finland");
   EXPECT_EQ(text(config, 1586), "+358-8-555-0100");
   EXPECT_EQ(text(config, 1612), "TVXDEMO");
+}
+
+TEST_F(InitCommandTest, TheCommonClassesReadTheFolderBackAsPluginsSeeIt) {
+  ASSERT_EQ(init(), 0);
+  BbsFolder(bbs).mapDrive(); // drive C: is the BBS folder, as for the plug-ins
+  HostConfig config("C:\\");
+  ASSERT_TRUE(config.load());
+  EXPECT_STREQ(config.sysopName().text(), "Sysop");
+  EXPECT_STREQ(config.systemDirectory().text(), "C:\\");
+  EXPECT_STREQ(config.bbsName().text(), "Talvenix Demo BBS");
+  EXPECT_STREQ(config.qwkId().text(), "TVXDEMO");
+
+  UserBase users{BbsFolder(bbs)};
+  int anna = users.find("Anna Koivu");
+  ASSERT_GE(anna, 1);
+  UserIndexFile index("C:\\");
+  EXPECT_EQ(index.findUser("ANNA KOIVU"), anna);
+  UserFile extension("C:\\");
+  ASSERT_TRUE(extension.open(DataFile::modeRead));
+  ASSERT_TRUE(extension.read(anna));
+  EXPECT_STREQ(extension.userName().text(), "Anna Koivu");
+  EXPECT_EQ(extension.counter(0), 45) << "her time balance";
+  EXPECT_TRUE(extension.areaSet().test(1000));
+  extension.close();
+
+  std::vector<unsigned char> rows = bytes("Levels.Tvx");
+  LevelTable table(rows.data(), static_cast<int>(rows.size() / LevelTable::rowSize));
+  struct Case {
+    std::uint16_t level;
+    std::uint16_t rowLevel; // 0: no row
+    std::int16_t kbytes;
+  } cases[] = {{20, 20, 2000}, {30, 20, 2000}, {255, 255, 32767}, {60000, 255, 32767}, {5, 0, 0}};
+  for (const Case &c : cases) {
+    int row = table.levelEntry(c.level);
+    if (c.rowLevel == 0) {
+      EXPECT_EQ(row, -1) << c.level;
+      continue;
+    }
+    ASSERT_GE(row, 0) << c.level;
+    EXPECT_EQ(table.level(row), c.rowLevel);
+    EXPECT_EQ(table.dailyKbytes(row), c.kbytes);
+  }
 }
 
 TEST_F(InitCommandTest, UsersHaveHashedPasswordsAndLevelsOfTheTable) {
