@@ -164,7 +164,7 @@ private:
   std::array<std::string, 8> formatBuffers;
   size_t nextFormatBuffer = 0;
   std::map<const uint8_t *, int32_t> readRecords; // buffer -> record number read into it
-  std::string messageToPost;                       // HostSetMessageText
+  std::string messageToPost;                      // HostSetMessageText
   bool hasMessageToPost = false;
 
   struct Handler {

@@ -3,6 +3,7 @@
 
 #include "frame/kit/DosFormat.h"
 #include "host/messages/FuzzyMatch.h"
+#include "host/services/HostFunctions.h"
 
 #include <algorithm>
 #include <cctype>
@@ -84,9 +85,7 @@ int16_t Session::fuzzyMatch(const char *text, const char *pattern, int16_t perce
 }
 
 int16_t Session::runFunction(int16_t number, const char *option) {
-  logText(0, "host function " + std::to_string(number) + " is not available (" +
-                 (option != nullptr ? option : "") + ")");
-  return -1;
+  return HostFunctions::run(*this, number, option);
 }
 
 void Session::log(int16_t level, const char *format, va_list arguments) {

@@ -71,4 +71,20 @@ TEST_F(Messages, WithoutAMessageBaseThereIsNothingToRead) {
   EXPECT_EQ(captured(), "areas=0\ncount=0 highest=0\nposted=-1\nrefused=-1\nlastread=0\n");
 }
 
+TEST_F(Messages, HostFunctionsForAreaSelectionBatchFilesAndTransfers) {
+  std::ofstream(folder + "/_TEST.BAT", std::ios::binary) << "@echo off\r\nC:\r\ncd \\\r\n";
+  std::ofstream(folder + "/_OUT.BAT", std::ios::binary) << "@echo off\r\ncd ..\\..\\..\r\n"
+                                                        << "pkzip -a X.ZIP /etc/passwd\r\n";
+  Session &s = start("1\r\r");
+  s.messages = &base;
+  ModuleRun outcome = run({"functions"});
+  ASSERT_TRUE(outcome.loaded) << outcome.error;
+  // Only General (1) is readable for Ann Lee, so only its bit changes.
+  EXPECT_EQ(captured(), "all 10\nnone 00\npicked 10\nbatch=0\noutside=-1\nsend=-1\n");
+  EXPECT_GE(session->userChangedCount(), 3);
+  EXPECT_NE(terminal->written().find("[x]    1  General"), std::string::npos);
+  std::ifstream zip(folder + "/X.ZIP");
+  EXPECT_FALSE(zip.good());
+}
+
 } // namespace

@@ -129,6 +129,23 @@ void messages() {
   HostPrintf("lastread=%ld\n", HostGetLastRead(1, hostUserNumber()));
 }
 
+void showSelection(const char *label) {
+  const uint8_t *selection = hostUserRecord() + 0x2E3;
+  HostPrintf("%s %d%d\n", label, selection[0] & 1, (selection[0] >> 1) & 1);
+}
+
+void functions() {
+  HostRunFunction(44, "");
+  showSelection("all");
+  HostRunFunction(44, "");
+  showSelection("none");
+  HostRunFunction(28, "");
+  showSelection("picked");
+  HostPrintf("batch=%d\n", HostRunFunction(7, "*W*Q*N*ZC:\\_TEST.BAT"));
+  HostPrintf("outside=%d\n", HostRunFunction(7, "*W*Q*N*ZC:\\_OUT.BAT"));
+  HostPrintf("send=%d\n", HostRunFunction(32, "/F=C:\\X.QWK"));
+}
+
 } // namespace
 
 int pluginMain(int count, char **words) {
@@ -149,6 +166,8 @@ int pluginMain(int count, char **words) {
     listing();
   else if (std::strcmp(what, "messages") == 0)
     messages();
+  else if (std::strcmp(what, "functions") == 0)
+    functions();
   else if (std::strcmp(what, "screen") == 0)
     HostPrintf("shown=%d\n", HostShowFile("Welcome", 0, 0));
   return 5;

@@ -1,0 +1,117 @@
+#include "host/services/HostFunctions.h"
+
+#include "common/AreaSet.h"
+#include "host/batch/BatchRunner.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int areaSelectionOffset = 0x2E3;
+
+// The areas the caller may read, in order.
+std::vector<MessageArea> readableAreas(Session &session) {
+  std::vector<MessageArea> areas;
+  uint8_t record[MessageArea::recordSize];
+  for (int16_t n = 1; n <= session.areaCount(); ++n) {
+    if (session.readArea(n, record) == 0)
+      continue;
+    MessageArea area = MessageArea::load(record);
+    uint8_t requirement[AccessRequirement::size];
+    area.readAccess.store(requirement);
+    if (session.checkAccess(requirement) != 0)
+      areas.push_back(area);
+  }
+  return areas;
+}
+
+int16_t runProgram(Session &session, const char *option) {
+  std::string program = BatchRunner::programOf(option != nullptr ? option : "");
+  BatchRunner runner(session.bbsDirectory);
+  BatchRunner::Result result = runner.runFile(program);
+  for (const std::string &line : result.log)
+    session.logText(result.ok ? 1 : 0, "batch " + program + ": " + line);
+  return static_cast<int16_t>(result.exitCode);
+}
+
+void showSelection(Session &session, const std::vector<MessageArea> &areas, const AreaSet &set) {
+  session.hostText("\x0c\x06Message areas for your mail packets\n\n");
+  for (const MessageArea &area : areas) {
+    std::string line = set.test(area.number) ? "\x02  [x] " : "\x07  [ ] ";
+    std::string number = std::to_string(area.number);
+    line += std::string(4 - std::min<size_t>(4, number.size()), ' ') + number + "  " + area.name;
+    session.hostText(line + "\n");
+  }
+}
+
+int16_t selectAreas(Session &session) {
+  std::vector<MessageArea> areas = readableAreas(session);
+  if (areas.empty()) {
+    session.hostText("\n\x01No message areas to choose from.\n");
+    return 0;
+  }
+  AreaSet set = AreaSet::load(session.userRecord.data() + areaSelectionOffset);
+  for (;;) {
+    showSelection(session, areas, set);
+    session.hostText("\n\x07Area number to select or unselect \x04(Enter ends)\x07: ");
+    char answer[8] = {};
+    session.input(answer, 4, HostCall::inputDigits);
+    session.hostText("\n");
+    if (answer[0] == 0 || session.ended() != SessionEnd::None)
+      break;
+    int number = std::atoi(answer);
+    bool readable = false;
+    for (const MessageArea &area : areas)
+      readable = readable || area.number == number;
+    if (readable)
+      set.toggle(number);
+  }
+  set.store(session.userRecord.data() + areaSelectionOffset);
+  session.userChanged();
+  return 0;
+}
+
+int16_t selectAll(Session &session) {
+  std::vector<MessageArea> areas = readableAreas(session);
+  AreaSet set = AreaSet::load(session.userRecord.data() + areaSelectionOffset);
+  bool allSelected = !areas.empty();
+  for (const MessageArea &area : areas)
+    allSelected = allSelected && set.test(area.number);
+  for (const MessageArea &area : areas) {
+    if (allSelected)
+      set.reset(area.number);
+    else
+      set.set(area.number);
+  }
+  set.store(session.userRecord.data() + areaSelectionOffset);
+  session.userChanged();
+  session.hostText(allSelected ? "\n\x07"
+                                 "All areas unselected.\n"
+                               : "\n\x07"
+                                 "All areas selected.\n");
+  return 0;
+}
+
+} // namespace
+
+namespace HostFunctions {
+
+int16_t run(Session &session, int16_t number, const char *option) {
+  switch (number) {
+  case HostCall::functionRunProgram:
+    return runProgram(session, option);
+  case HostCall::functionSelectAreas:
+    return selectAreas(session);
+  case HostCall::functionSelectAllAreas:
+    return selectAll(session);
+  default:
+    session.logText(0, "host function " + std::to_string(number) +
+                           " is not available on this host (" + (option != nullptr ? option : "") +
+                           ")");
+    return -1;
+  }
+}
+
+} // namespace HostFunctions

@@ -1,0 +1,15 @@
+#pragma once
+// The host functions of HostRunFunction:
+//   7  runs a program: the batch file named at the end of the option text, through the host's
+//      batch runner (host/batch), confined to the BBS folder; answers its exit code, -1 when it
+//      was refused
+//   28 lets the caller pick the QWK areas: the selection field of the user record (0x2E3, an
+//      AreaSet) over the areas the caller may read
+//   44 selects every area the caller may read, or unselects all when all were selected
+//   32, 33 send and receive files: not offered by this host yet (logged, -1)
+// Any other number is logged and answers -1.
+#include "host/services/Session.h"
+
+namespace HostFunctions {
+int16_t run(Session &session, int16_t number, const char *option);
+}
