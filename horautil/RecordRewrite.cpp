@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr long long writebackStep = 8 * 1024 * 1024;
+constexpr long long writebackStep = 4 * 1024 * 1024;
 
 } // namespace
 
