@@ -13,6 +13,7 @@ struct Cursor {
   size_t index = 0;
 } cursor;
 uintptr_t originalWaitKey = 0;
+uintptr_t originalInput = 0;
 
 void putText(uint8_t *field, size_t width, const std::string &text) {
   LittleEndian::storeText(field, width, text.c_str());
@@ -145,6 +146,22 @@ int16_t waitKey(const char *keys) {
   return reinterpret_cast<HostCall::WaitKeyFunction *>(originalWaitKey)(keys);
 }
 
+int16_t input(char *buffer, int16_t maximumLength, int16_t mode) {
+  if (!base->inputAnswer)
+    return reinterpret_cast<HostCall::InputFunction *>(originalInput)(buffer, maximumLength, mode);
+  std::string text = base->inputAnswer->substr(0, maximumLength);
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return static_cast<int16_t>(text.size());
+}
+
+int16_t pollKey() {
+  if (base->pollKeys.empty())
+    return 0;
+  int16_t key = static_cast<uint8_t>(base->pollKeys[0]);
+  base->pollKeys.erase(0, 1);
+  return key;
+}
+
 template <typename Function> void install(HostCall::Number number, Function *function) {
   tvxHostCallTable[number] = reinterpret_cast<uintptr_t>(function);
 }
@@ -156,6 +173,7 @@ FakeMessageBase::FakeMessageBase(TestHost &testHost) : host(testHost) {
   cursor = {};
   using namespace HostCall;
   originalWaitKey = tvxHostCallTable[WaitKey];
+  originalInput = tvxHostCallTable[Input];
   install<AreaCountFunction>(AreaCount, &fakeAreaCount);
   install<ReadAreaFunction>(ReadArea, &readArea);
   install<CheckAccessFunction>(CheckAccess, &checkAccess);
@@ -169,10 +187,13 @@ FakeMessageBase::FakeMessageBase(TestHost &testHost) : host(testHost) {
   install<PostMessageFunction>(PostMessage, &postMessage);
   install<RunFunctionFunction>(RunFunction, &runFunction);
   install<WaitKeyFunction>(WaitKey, &waitKey);
+  install<PollKeyFunction>(PollKey, &pollKey);
+  install<InputFunction>(Input, &input);
 }
 
 FakeMessageBase::~FakeMessageBase() {
   tvxHostCallTable[HostCall::WaitKey] = originalWaitKey;
+  tvxHostCallTable[HostCall::Input] = originalInput;
   base = nullptr;
 }
 

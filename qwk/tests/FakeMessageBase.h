@@ -2,13 +2,14 @@
 // A message base for the door's unit tests: it puts its own message, area, post and run-function
 // services into the frame's host-call table over those of a TestHost (construct it after the
 // TestHost). Access requirements are 6 bytes whose first byte is 1 when the caller meets them.
-// Its key service refuses to wait when the scripted keys have run out, so that a test whose keys
-// are short fails instead of looping in a menu.
+// Its wait-key service refuses to wait when the scripted keys have run out, so that a test whose
+// keys are short fails instead of looping in a menu.
 #include "frame/testing/TestHost.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,11 @@ public:
   // Called for HostRunFunction; its answer is the service's answer.
   std::function<int16_t(int16_t, const std::string &)> onFunction;
   int waitKeyRefusals = 0;
+  // Keys HostPollKey finds waiting, one per call; then 0. Kept apart from the scripted keys so
+  // that the polls of a scan do not eat the menu keys typed after it.
+  std::string pollKeys;
+  // When set, HostInput answers this text as typed (a host whose digit fields take a sign).
+  std::optional<std::string> inputAnswer;
 
   // A message in area with number n, id 1000 + n, "Text n\r".
   FakeArea &addArea(int number, const std::string &name);

@@ -156,7 +156,7 @@ TEST_F(PacketScanTest, KeySStopsTheScanAfterTheAreaBeingRead) {
   }
   base.areas[1].messages.pop_back();
   base.areas[2].messages.pop_back();
-  host.setKeys("xys");
+  base.pollKeys = "xys";
   ASSERT_TRUE(run());
   ASSERT_EQ(scan.lastReadList().size(), 3u);
   EXPECT_EQ(scan.lastReadList()[2].area, 3);
