@@ -12,6 +12,12 @@ Date hostToday() {
   const uint8_t *bytes = hostTodayBytes();
   return bytes != nullptr ? Date::load(bytes) : Date();
 }
+LevelTable hostLevelTable() {
+  return LevelTable(hostLevelRows(), hostLevelCount());
+}
+HostUserRecord hostUser() {
+  return HostUserRecord(hostUserRecord());
+}
 uint16_t hostUserNumber() {
   return tvxHostData.userNumber;
 }

@@ -150,6 +150,10 @@ TEST(Module, HostDataAccessorsReadTheBlock) {
   ASSERT_EQ(hostLevelCount(), 1);
   EXPECT_EQ(hostLevelRows()[0], 100);
   EXPECT_EQ(static_cast<int16_t>(hostLevelRows()[4] | hostLevelRows()[5] << 8), -5);
+  LevelTable levels = hostLevelTable();
+  ASSERT_EQ(levels.count(), 1);
+  EXPECT_EQ(levels.level(0), 100);
+  EXPECT_EQ(levels.dailyKbytes(0), -5);
   EXPECT_EQ(hostConfigRecord(), host.configRecord.data());
 }
 
