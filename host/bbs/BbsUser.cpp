@@ -13,35 +13,35 @@ void BbsUser::clear() {
 }
 
 std::string BbsUser::name() const {
-  return getText(&bytes_[nameOffset], nameWidth);
+  return record().name().text();
 }
 
 void BbsUser::setName(const std::string &name) {
-  putText(&bytes_[nameOffset], nameWidth, name);
+  record().setName(name.c_str());
 }
 
 std::uint16_t BbsUser::level() const {
-  return get16(&bytes_[levelOffset]);
+  return record().securityLevel();
 }
 
 void BbsUser::setLevel(std::uint16_t level) {
-  put16(&bytes_[levelOffset], level);
+  record().setSecurityLevel(level);
 }
 
 std::uint32_t BbsUser::terminalFlags() const {
-  return get32(&bytes_[terminalFlagsOffset]);
+  return record().terminalFlags();
 }
 
 void BbsUser::setTerminalFlags(std::uint32_t flags) {
-  put32(&bytes_[terminalFlagsOffset], flags);
+  record().setTerminalFlags(flags);
 }
 
 std::int32_t BbsUser::kbytesToday() const {
-  return static_cast<std::int32_t>(get32(&bytes_[kbytesTodayOffset]));
+  return record().kbytesToday();
 }
 
 void BbsUser::setKbytesToday(std::int32_t kbytes) {
-  put32(&bytes_[kbytesTodayOffset], static_cast<std::uint32_t>(kbytes));
+  record().setKbytesToday(kbytes);
 }
 
 std::string BbsUser::passwordHash() const {

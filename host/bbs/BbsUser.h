@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/Date.h"
+#include "common/HostUserRecord.h"
 
 // One user of the host's user base: a copy of the 1331-byte host user record,
 // the record the plug-ins get through the host data block and HostReadUser.
@@ -30,11 +31,10 @@ class BbsUser {
 public:
   static constexpr int recordSize = 1331;
 
-  static constexpr int nameOffset = 0x04;
-  static constexpr int nameWidth = 36;
-  static constexpr int levelOffset = 0x60;
-  static constexpr int terminalFlagsOffset = 0x260;
-  static constexpr int kbytesTodayOffset = 0x374;
+  static constexpr int nameOffset = HostUserRecord::nameOffset;
+  static constexpr int nameWidth = HostUserRecord::nameWidth;
+  static constexpr int terminalFlagsOffset = HostUserRecord::terminalFlagsOffset;
+  static constexpr int kbytesTodayOffset = HostUserRecord::kbytesTodayOffset;
   static constexpr int passwordHashOffset = 0x3B0;
   static constexpr int passwordHashWidth = 128;
   static constexpr int callsOffset = 0x430;
@@ -57,6 +57,11 @@ public:
   std::uint8_t *data() { return bytes_.data(); }
   const std::uint8_t *data() const { return bytes_.data(); }
   void clear();
+  // The common view of the record, for the fields the plug-ins share.
+  HostUserRecord record() { return HostUserRecord(bytes_.data()); }
+  const HostUserRecord record() const {
+    return HostUserRecord(const_cast<std::uint8_t *>(bytes_.data()));
+  }
 
   std::string name() const;
   void setName(const std::string &name);

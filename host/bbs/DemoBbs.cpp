@@ -17,11 +17,7 @@
 
 namespace {
 
-// Fields of the user record the demo fills besides those of BbsUser.
-constexpr int dateOrderOffset = 0x225; // 2: DD/MM/YY
-constexpr int protocolOffset = 0x226;
-constexpr int areaSelectionOffset = 0x2E3;
-constexpr int areaSelectionWidth = 125;
+// The time bank's account fields the demo fills.
 constexpr int timeBalanceOffset = 0x384;
 constexpr int kbyteBalanceOffset = 0x386;
 constexpr int timeBorrowedOffset = 0x390;
@@ -81,10 +77,10 @@ BbsUser makeUser(const std::string &name, std::uint16_t level, const std::string
   user.setLevel(level);
   user.setLocation(location);
   user.setTerminalFlags(BbsUser::terminalAnsi);
-  user.data()[dateOrderOffset] = 2;
-  user.data()[protocolOffset] = 'Z';
-  std::fill(user.data() + areaSelectionOffset,
-            user.data() + areaSelectionOffset + areaSelectionWidth, 0xFF);
+  HostUserRecord record = user.record();
+  record.setDateOrder(HostUserRecord::dayMonthYear);
+  record.setProtocolKey('Z');
+  record.setAreaSet(AreaSet()); // every area selected
   user.setPasswordHash(PasswordHash::make(password));
   return user;
 }
