@@ -51,7 +51,8 @@ inline void storeText(std::uint8_t *field, std::size_t width, const char *text) 
   if (length > width - 1)
     length = width - 1;
   std::memset(field, 0, width);
-  std::memcpy(field, text, length);
+  if (length > 0)
+    std::memcpy(field, text, length);
 }
 
 } // namespace LittleEndian
