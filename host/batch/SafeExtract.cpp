@@ -59,6 +59,26 @@ std::string existingEntry(const std::string &folder, const std::string &name) {
 
 } // namespace
 
+std::vector<std::string> SafeExtract::moveFiles(const std::string &from, const std::string &to,
+                                                bool overwrite) {
+  std::vector<std::string> files;
+  std::vector<std::string> moved;
+  collectFiles(from, files);
+  for (const std::string &path : files) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    std::string existing = existingEntry(to, name);
+    if (!existing.empty()) {
+      struct stat info;
+      if (!overwrite || lstat(existing.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        continue;
+      unlink(existing.c_str());
+    }
+    if (rename(path.c_str(), (to + "/" + name).c_str()) == 0)
+      moved.push_back(name);
+  }
+  return moved;
+}
+
 SafeExtract::Result SafeExtract::extract(const std::string &archive, ArchiveScan::Kind kind,
                                          const std::string &target, bool overwrite,
                                          int timeoutSeconds) {
@@ -83,20 +103,7 @@ SafeExtract::Result SafeExtract::extract(const std::string &archive, ArchiveScan
   result.exitCode = run.exitCode;
   result.message = run.output;
 
-  std::vector<std::string> files;
-  collectFiles(staging, files);
-  for (const std::string &path : files) {
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    std::string existing = existingEntry(target, name);
-    if (!existing.empty()) {
-      struct stat info;
-      if (!overwrite || lstat(existing.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
-        continue;
-      unlink(existing.c_str());
-    }
-    if (rename(path.c_str(), (target + "/" + name).c_str()) == 0)
-      result.files.push_back(name);
-  }
+  result.files = moveFiles(staging, target, overwrite);
   std::error_code ignored;
   std::filesystem::remove_all(staging, ignored);
   result.ok = run.started && !run.timedOut && run.exitCode == 0;

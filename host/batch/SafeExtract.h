@@ -26,4 +26,9 @@ public:
   // letter case), otherwise they are kept.
   static Result extract(const std::string &archive, ArchiveScan::Kind kind,
                         const std::string &target, bool overwrite, int timeoutSeconds = 300);
+
+  // Step 3 alone: moves the regular, singly linked files found below from (never following
+  // links) into the folder to under their plain names; returns the names moved.
+  static std::vector<std::string> moveFiles(const std::string &from, const std::string &to,
+                                            bool overwrite);
 };

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/transfer/ProtocolList.h"
+
+// Sends and receives files for the caller with one protocol: ZMODEM, YMODEM and XMODEM through
+// lrzsz (sz and rz) over the caller's connection, or the local copy to and from a folder for a
+// session at the console. Received files arrive first in a private folder and only plain files
+// are moved into the target folder under their plain names, so nothing lands elsewhere; every
+// file sent or received must lie inside the allowed folder tree.
+class FileTransfer {
+public:
+  struct Settings {
+    std::string allowedRoot;   // Linux folder: every file and target must lie inside it
+    std::string localFolder;   // the local protocol copies downloads here, uploads from here
+    std::string xmodemName;    // name of a file received by XMODEM, which carries none
+    int timeoutSeconds = 3600; // a transfer that takes longer is stopped
+  };
+
+  // The caller's connection: the descriptors the protocol programs read from and write to;
+  // -1 for a session without a line (only the local protocol works).
+  struct Connection {
+    int input = -1;
+    int output = -1;
+  };
+
+  struct Result {
+    bool ok = false;
+    std::vector<std::string> files; // names sent or received
+    std::string message;            // why it failed, and the programs' output
+  };
+
+  FileTransfer(Settings settings, Connection connection)
+      : settings_(std::move(settings)), connection_(connection) {}
+
+  // Sends one file (a Linux path).
+  Result send(const ProtocolList::Protocol &protocol, const std::string &file);
+  // Receives whatever the caller sends into a Linux folder; an existing file of the same name
+  // is replaced.
+  Result receive(const ProtocolList::Protocol &protocol, const std::string &folder);
+
+private:
+  Settings settings_;
+  Connection connection_;
+};

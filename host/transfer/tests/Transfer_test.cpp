@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include "host/transfer/TransferFunctions.h"
+
+namespace {
+
+std::vector<std::uint8_t> record(const char *name, char key, std::uint8_t attributes,
+                                 char engine = 0) {
+  std::vector<std::uint8_t> bytes(ProtocolList::recordSize, 0);
+  std::memcpy(bytes.data(), name, std::strlen(name));
+  bytes[ProtocolList::keyOffset] = static_cast<std::uint8_t>(key);
+  bytes[ProtocolList::attributesOffset] = attributes;
+  bytes[ProtocolList::engineOffset] = static_cast<std::uint8_t>(engine);
+  return bytes;
+}
+
+std::vector<ProtocolList::Protocol> demoProtocols() {
+  std::vector<ProtocolList::Protocol> list;
+  for (const auto &bytes :
+       {record("Zmodem", 'Z', 2), record("Ymodem batch", 'Y', 2), record("Xmodem-1K", 'X', 2, 'X'),
+        record("Local copy (console)", 'L', 2), record("Kermit", 'K', 2),
+        record("Hidden Zmodem", 'H', 0)})
+    list.push_back(ProtocolList::parseRecord(bytes.data()));
+  return list;
+}
+
+TEST(ProtocolList, ReadsNameKeyOfferAndEngine) {
+  std::vector<ProtocolList::Protocol> list = demoProtocols();
+  EXPECT_EQ(list[0].name, "Zmodem");
+  EXPECT_EQ(list[0].engine, ProtocolList::Engine::zmodem);
+  EXPECT_EQ(list[1].engine, ProtocolList::Engine::ymodem);
+  EXPECT_EQ(list[2].engine, ProtocolList::Engine::xmodem); // from the engine byte
+  EXPECT_EQ(list[3].engine, ProtocolList::Engine::local);
+  EXPECT_EQ(list[4].engine, ProtocolList::Engine::none);
+  EXPECT_FALSE(list[5].offered);
+
+  ProtocolList::Protocol found;
+  EXPECT_TRUE(ProtocolList::find(list, 'z', found));
+  EXPECT_EQ(found.name, "Zmodem");
+  EXPECT_FALSE(ProtocolList::find(list, 'K', found)) << "no engine for Kermit";
+  EXPECT_FALSE(ProtocolList::find(list, 'H', found)) << "not offered";
+  EXPECT_FALSE(ProtocolList::find(list, 'Q', found));
+}
+
+TEST(ProtocolList, LoadsWholeRecordsOfAFile) {
+  char pattern[] = "/tmp/tvx-protocols-XXXXXX";
+  std::string folder = mkdtemp(pattern);
+  std::string path = folder + "/PROTOCOL.TVX";
+  {
+    std::ofstream file(path, std::ios::binary);
+    auto first = record("Zmodem", 'Z', 2);
+    auto second = record("Ymodem", 'Y', 2);
+    file.write(reinterpret_cast<const char *>(first.data()), first.size());
+    file.write(reinterpret_cast<const char *>(second.data()), second.size());
+    file.write("short", 5);
+  }
+  std::vector<ProtocolList::Protocol> list;
+  ASSERT_TRUE(ProtocolList::load(path, list));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].key, 'Y');
+  EXPECT_FALSE(ProtocolList::load(folder + "/missing", list));
+  std::filesystem::remove_all(folder);
+}
+
+TEST(TransferFunctions, ReadsTheDoorsOptionTexts) {
+  auto download = TransferFunctions::parseOption(
+      "/F=C:\\QWK_WORK\\TVXDEMO.QWK /N /I /T /D /K=Z /Q /L=C:\\QWK_WORK\\_QWK.LOG");
+  EXPECT_EQ(download.files, std::vector<std::string>{"C:\\QWK_WORK\\TVXDEMO.QWK"});
+  EXPECT_EQ(download.key, 'Z');
+  EXPECT_EQ(download.logFile, "C:\\QWK_WORK\\_QWK.LOG");
+  auto upload = TransferFunctions::parseOption("C:\\QWK_WORK\\ /N /I /T /D /Q /K=y");
+  EXPECT_EQ(upload.folder, "C:\\QWK_WORK\\");
+  EXPECT_EQ(upload.key, 'y');
+  EXPECT_TRUE(upload.logFile.empty());
+}
+
+class TransferTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tvx-transfer-XXXXXX";
+    top = mkdtemp(pattern);
+    bbs = top + "/bbs";
+    std::filesystem::create_directories(bbs + "/QWK_WORK");
+    std::filesystem::create_directories(bbs + "/UP");
+    std::filesystem::create_directories(top + "/outside");
+    const char *old = std::getenv("TVX_DRIVES");
+    if (old != nullptr)
+      oldDrives = old;
+    setenv("TVX_DRIVES", ("C=" + bbs + ";D=" + top + "/outside").c_str(), 1);
+    packet.reserve(70000);
+    for (int i = 0; i < 70000; ++i)
+      packet += static_cast<char>((i * 7 + i / 256) & 0xFF);
+    write(bbs + "/QWK_WORK/TVXDEMO.QWK", packet);
+  }
+  void TearDown() override {
+    if (oldDrives.empty())
+      unsetenv("TVX_DRIVES");
+    else
+      setenv("TVX_DRIVES", oldDrives.c_str(), 1);
+    std::filesystem::remove_all(top);
+  }
+  static void write(const std::string &path, const std::string &bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static std::string read(const std::string &path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+  FileTransfer::Settings settings() const {
+    FileTransfer::Settings value;
+    value.allowedRoot = bbs;
+    value.localFolder = top + "/console";
+    value.xmodemName = "TVXDEMO.REP";
+    value.timeoutSeconds = 60;
+    return value;
+  }
+
+  std::string top;
+  std::string bbs;
+  std::string oldDrives;
+  std::string packet;
+};
+
+// The host sends the packet with sz over one end of a socket pair while the caller's rz takes
+// it at the other end, for each of the three lrzsz protocols; the log says D.
+TEST_F(TransferTest, SendsThePacketToRzWithEveryProtocol) {
+  for (char key : {'Z', 'Y', 'X'}) {
+    std::filesystem::remove_all(bbs + "/UP");
+    std::filesystem::create_directories(bbs + "/UP");
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    FileTransfer host(settings(), {ends[0], ends[0]});
+    FileTransfer caller(settings(), {ends[1], ends[1]});
+    std::vector<std::string> callerLog;
+    int received = -2;
+    std::thread other([&] {
+      received = TransferFunctions::upload(std::string("C:\\UP\\ /N /Q /K=") + key, demoProtocols(),
+                                           caller, callerLog);
+    });
+    std::vector<std::string> log;
+    int sent =
+        TransferFunctions::download(std::string("/F=C:\\QWK_WORK\\TVXDEMO.QWK /N /I /T /D /K=") +
+                                        key + " /Q /L=C:\\QWK_WORK\\_QWK.LOG",
+                                    demoProtocols(), host, log);
+    other.join();
+    close(ends[0]);
+    close(ends[1]);
+    EXPECT_EQ(sent, 0) << key << ": " << (log.empty() ? "" : log.back());
+    EXPECT_EQ(received, 0) << key << ": " << (callerLog.empty() ? "" : callerLog.back());
+    std::string name = key == 'X' ? "TVXDEMO.REP" : "TVXDEMO.QWK";
+    std::string got = read(bbs + "/UP/" + name);
+    // XMODEM pads the last block of 128 bytes with ^Z.
+    EXPECT_EQ(got.substr(0, packet.size()), packet) << key;
+    EXPECT_EQ(read(bbs + "/QWK_WORK/_QWK.LOG").substr(0, 1), "D") << key;
+    EXPECT_EQ(std::filesystem::directory_iterator(bbs + "/UP")->path().filename(), name);
+  }
+}
+
+TEST_F(TransferTest, RefusedDownloadsWriteAnELog) {
+  write(top + "/outside/secret", "secret");
+  struct Case {
+    std::string option;
+    FileTransfer::Connection connection;
+  } cases[] = {
+      {"/F=C:\\QWK_WORK\\TVXDEMO.QWK /K=H /L=C:\\QWK_WORK\\_QWK.LOG", {-1, -1}}, // not offered
+      {"/F=C:\\QWK_WORK\\TVXDEMO.QWK /K=K /L=C:\\QWK_WORK\\_QWK.LOG", {-1, -1}}, // no engine
+      {"/F=C:\\QWK_WORK\\TVXDEMO.QWK /K=Z /L=C:\\QWK_WORK\\_QWK.LOG", {-1, -1}}, // no line
+      {"/F=D:\\secret /K=L /L=C:\\QWK_WORK\\_QWK.LOG", {-1, -1}},                // outside
+      {"/F=C:\\QWK_WORK\\MISSING.QWK /K=L /L=C:\\QWK_WORK\\_QWK.LOG", {-1, -1}},
+      {"/K=L /L=C:\\QWK_WORK\\_QWK.LOG", {-1, -1}},
+  };
+  for (const Case &c : cases) {
+    std::filesystem::remove(bbs + "/QWK_WORK/_QWK.LOG");
+    FileTransfer transfer(settings(), c.connection);
+    std::vector<std::string> log;
+    EXPECT_EQ(TransferFunctions::download(c.option, demoProtocols(), transfer, log), -1)
+        << c.option;
+    EXPECT_EQ(read(bbs + "/QWK_WORK/_QWK.LOG").substr(0, 1), "E") << c.option;
+  }
+  EXPECT_FALSE(std::filesystem::exists(top + "/console/secret"));
+}
+
+TEST_F(TransferTest, LocalProtocolCopiesToAndFromTheConsoleFolder) {
+  FileTransfer transfer(settings(), {-1, -1});
+  std::vector<std::string> log;
+  ASSERT_EQ(
+      TransferFunctions::download("/F=C:\\QWK_WORK\\TVXDEMO.QWK /K=l /L=C:\\QWK_WORK\\_QWK.LOG",
+                                  demoProtocols(), transfer, log),
+      0);
+  EXPECT_EQ(read(top + "/console/TVXDEMO.QWK"), packet);
+  EXPECT_EQ(read(bbs + "/QWK_WORK/_QWK.LOG").substr(0, 1), "D");
+
+  write(top + "/console/TVXDEMO.REP", "reply");
+  std::filesystem::create_symlink(top + "/outside", top + "/console/link");
+  ASSERT_EQ(TransferFunctions::upload("C:\\UP\\ /N /K=L", demoProtocols(), transfer, log), 0);
+  EXPECT_EQ(read(bbs + "/UP/TVXDEMO.REP"), "reply");
+  EXPECT_FALSE(std::filesystem::exists(bbs + "/UP/link"));
+  EXPECT_EQ(TransferFunctions::upload("D:\\ /K=L", demoProtocols(), transfer, log), -1)
+      << "the target lies outside the BBS";
+  EXPECT_FALSE(std::filesystem::exists(top + "/outside/TVXDEMO.REP"));
+}
+
+} // namespace
