@@ -2,6 +2,9 @@
 
 #include "common/AreaSet.h"
 #include "host/batch/BatchRunner.h"
+#ifdef TVX_HAVE_TRANSFER
+#include "host/transfer/TransferFunctions.h"
+#endif
 
 #include <cstdlib>
 #include <string>
@@ -94,6 +97,33 @@ int16_t selectAll(Session &session) {
   return 0;
 }
 
+#ifdef TVX_HAVE_TRANSFER
+// Functions 32 and 33 with the protocols of PROTOCOL.TVX, confined to the BBS folder.
+int16_t transfer(Session &session, int16_t number, const char *option) {
+  std::vector<ProtocolList::Protocol> protocols;
+  std::string listPath = session.bbsDirectory + "/" + ProtocolList::fileName;
+  if (!ProtocolList::load(listPath, protocols)) {
+    session.logText(0, std::string("no protocol list ") + ProtocolList::fileName);
+    return -1;
+  }
+  FileTransfer::Settings settings;
+  settings.allowedRoot = session.bbsDirectory;
+  settings.localFolder =
+      session.transferFolder.empty() ? session.bbsDirectory + "/Transfers" : session.transferFolder;
+  FileTransfer::Connection connection{session.connection().inputDescriptor(),
+                                      session.connection().outputDescriptor()};
+  FileTransfer files(settings, connection);
+  std::vector<std::string> log;
+  std::string text = option != nullptr ? option : "";
+  int result = number == HostCall::functionDownload
+                   ? TransferFunctions::download(text, protocols, files, log)
+                   : TransferFunctions::upload(text, protocols, files, log);
+  for (const std::string &line : log)
+    session.logText(result == 0 ? 1 : 0, line);
+  return static_cast<int16_t>(result);
+}
+#endif
+
 } // namespace
 
 namespace HostFunctions {
@@ -106,6 +136,11 @@ int16_t run(Session &session, int16_t number, const char *option) {
     return selectAreas(session);
   case HostCall::functionSelectAllAreas:
     return selectAll(session);
+#ifdef TVX_HAVE_TRANSFER
+  case HostCall::functionDownload:
+  case HostCall::functionUpload:
+    return transfer(session, number, option);
+#endif
   default:
     session.logText(0, "host function " + std::to_string(number) +
                            " is not available on this host (" + (option != nullptr ? option : "") +

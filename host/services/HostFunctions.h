@@ -6,7 +6,8 @@
 //   28 lets the caller pick the QWK areas: the selection field of the user record (0x2E3, an
 //      AreaSet) over the areas the caller may read
 //   44 selects every area the caller may read, or unselects all when all were selected
-//   32, 33 send and receive files: not offered by this host yet (logged, -1)
+//   32, 33 send and receive files with the caller's protocol (host/transfer): 0 when the
+//      transfer went through, -1 otherwise (a build without host/transfer always answers -1)
 // Any other number is logged and answers -1.
 #include "host/services/Session.h"
 

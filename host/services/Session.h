@@ -49,9 +49,10 @@ public:
   // Settings.
   std::string bbsDirectory = "."; // Linux folder of the BBS (screen files, log)
   int node = 1;
-  int pageLength = 24;      // lines before the More prompt; 0: never
-  bool ripTerminal = false; // the caller's terminal shows RIPscrip
-  std::string logPath;      // the host log; empty: no log
+  int pageLength = 24;        // lines before the More prompt; 0: never
+  bool ripTerminal = false;   // the caller's terminal shows RIPscrip
+  std::string logPath;        // the host log; empty: no log
+  std::string transferFolder; // the local protocol's folder; empty: Transfers in the BBS folder
   void setCapture(FILE *file) { capture = file; }
   // The message base of the BBS; null: no messages (the message services answer "none").
   MessageBase *messages = nullptr;
@@ -65,6 +66,7 @@ public:
   // The handlers registered for the kind; called once each by fireEvent.
   void fireEvent(int16_t kind);
   const ScreenModel &screen() const { return screenModel; }
+  Terminal &connection() { return terminal; }
   int userChangedCount() const { return userChanges; }
 
   // Host output that is not the plug-in's (prompts of the host, menus of host-bbs).

@@ -15,4 +15,9 @@ public:
   // A byte from the caller within timeoutMs milliseconds (0: only one already waiting; negative:
   // wait as long as it takes); noKey or hungUp otherwise.
   virtual int readByte(int timeoutMs) = 0;
+
+  // The file descriptors of the connection, for programs that talk to the caller themselves
+  // (file transfers); -1 when the terminal has none.
+  virtual int inputDescriptor() const { return -1; }
+  virtual int outputDescriptor() const { return -1; }
 };

@@ -3,6 +3,8 @@
 
 #include "host/messages/SqliteMessageBase.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 class Messages : public HostFixture {
@@ -86,5 +88,33 @@ TEST_F(Messages, HostFunctionsForAreaSelectionBatchFilesAndTransfers) {
   std::ifstream zip(folder + "/X.ZIP");
   EXPECT_FALSE(zip.good());
 }
+
+#ifdef TVX_HAVE_TRANSFER
+TEST_F(Messages, DownloadsWithTheLocalProtocolWriteTheTransferLog) {
+  std::string record(670, '\0');
+  record.replace(0, 10, "Local copy");
+  record[50] = 'L';
+  record[51] = 0x02; // offered
+  record[52] = 'L';
+  std::ofstream(folder + "/PROTOCOL.TVX", std::ios::binary) << record;
+  std::ofstream(folder + "/X.QWK", std::ios::binary) << "packet";
+  ASSERT_EQ(mkdir((folder + "/Out").c_str(), 0755), 0);
+  Session &s = start("");
+  s.transferFolder = folder + "/Out";
+  run({"function", "32", "/F=C:\\X.QWK /N /K=L /L=C:\\X.LOG"});
+  EXPECT_EQ(captured(), "result=0\n");
+  std::ifstream copied(folder + "/Out/X.QWK");
+  std::string text;
+  std::getline(copied, text);
+  EXPECT_EQ(text, "packet");
+  std::ifstream log(folder + "/X.LOG");
+  std::getline(log, text);
+  EXPECT_EQ(text.substr(0, 1), "D");
+
+  start("");
+  run({"function", "32", "/F=C:\\NONE.QWK /K=L /L=C:\\Y.LOG"});
+  EXPECT_EQ(captured(), "result=-1\n");
+}
+#endif
 
 } // namespace

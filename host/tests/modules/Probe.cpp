@@ -1,6 +1,7 @@
 // A module for the host's tests: words[1] chooses what it does with the host.
 #include "frame/Plugin.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -166,6 +167,8 @@ int pluginMain(int count, char **words) {
     listing();
   else if (std::strcmp(what, "messages") == 0)
     messages();
+  else if (std::strcmp(what, "function") == 0 && count > 3)
+    HostPrintf("result=%d\n", HostRunFunction(static_cast<int16_t>(std::atoi(words[2])), words[3]));
   else if (std::strcmp(what, "functions") == 0)
     functions();
   else if (std::strcmp(what, "screen") == 0)
