@@ -1,5 +1,7 @@
 #include "bank/horavex/BankSession.h"
 
+#include <cstring>
+
 #include "bank/Bankbook.h"
 #include "bank/HomeDirectory.h"
 #include "common/HostConfig.h"
@@ -15,11 +17,7 @@ namespace {
 constexpr std::uint32_t fullScreenFlag = 0x8;
 
 HostUserRecord caller() {
-  return HostUserRecord(hostUserRecord());
-}
-
-LevelTable levels() {
-  return LevelTable(hostLevelRows(), hostLevelCount());
+  return hostUser();
 }
 
 } // namespace
@@ -89,12 +87,28 @@ void BankSession::writeRecord(std::uint16_t amount, std::uint16_t type, const ch
 }
 
 std::int32_t BankSession::kbytesLeftToday() const {
-  return ::kbytesLeftToday(caller(), levels());
+  return ::kbytesLeftToday(caller(), hostLevelTable());
 }
 
 void BankSession::adjustKbytesLeft(std::int32_t delta) {
   HostUserRecord record = caller();
   adjustKbytes(delta, record);
+}
+
+bool BankSession::readUserRecord(std::int32_t recordNumber, std::uint8_t *buffer) const {
+  if (recordNumber == hostUserNumber()) {
+    std::memcpy(buffer, hostUserRecord(), HostUserRecord::size);
+    return true;
+  }
+  return HostReadUser(buffer, recordNumber) != 0;
+}
+
+bool BankSession::writeUserRecord(std::int32_t recordNumber, const std::uint8_t *buffer) const {
+  if (recordNumber == hostUserNumber()) {
+    std::memcpy(hostUserRecord(), buffer, HostUserRecord::size);
+    return true;
+  }
+  return HostWriteUser(buffer) != 0;
 }
 
 LiveAllowance BankSession::live() const {

@@ -59,6 +59,14 @@ public:
   std::int32_t kbytesLeftToday() const;
   // Makes kbytesLeftToday() grow by delta (the kbytes downloaded today shrink by it).
   void adjustKbytesLeft(std::int32_t delta);
+  // Another user's record (1331 bytes) by record number: the caller's own number gives a copy
+  // of the current-user record, any other is read through the host. False when the host has
+  // no such record.
+  bool readUserRecord(std::int32_t recordNumber, std::uint8_t *buffer) const;
+  // Stores a record read with readUserRecord: into the current-user record for the caller's
+  // own number, through the host for any other. Other callers' accounts change only this way.
+  bool writeUserRecord(std::int32_t recordNumber, const std::uint8_t *buffer) const;
+
   // Time and kbytes left, from the host.
   LiveAllowance live() const;
 
