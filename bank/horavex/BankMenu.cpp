@@ -102,6 +102,8 @@ void runInteractiveBank(BankSession &session) {
     HostShowFile(session.rules.noAccessScreen.text(), 0, 0);
     return;
   }
+  // The orders of the external support file are applied here once that file is supported;
+  // they load other users' rules, so the caller's are read again afterwards.
   session.loadRules();
   session.touchLastUsed();
   session.writeRecord(0, bankbookSessionStart);
