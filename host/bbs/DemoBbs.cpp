@@ -14,6 +14,8 @@
 #include "host/bbs/PasswordHash.h"
 #include "host/bbs/RecordBytes.h"
 #include "host/bbs/UserBase.h"
+#include "host/messages/DemoAreas.h"
+#include "host/messages/SqliteMessageBase.h"
 
 namespace {
 
@@ -58,6 +60,11 @@ bool writeBytes(const std::string &path, const std::string &bytes, std::string &
   }
   return true;
 }
+
+// The message base and the files SQLite keeps beside it.
+const std::string messageFile = SqliteMessageBase::fileName;
+const std::string messageFileWal = messageFile + "-wal";
+const std::string messageFileShared = messageFile + "-shm";
 
 // The plug-ins of the suite; a build's modules folder holds test modules too.
 const std::string pluginFiles[] = {"lastcall.so", "usegraph.so", "horavex.so", "mailpack.so"};
@@ -191,6 +198,14 @@ bool DemoBbs::writeScreens(std::string &error) {
   return true;
 }
 
+bool DemoBbs::writeMessageAreas(std::string &error) {
+  std::string why;
+  if (DemoAreas::create(folder_.directory(), options_.sysopName, callerNames(), why))
+    return true;
+  error = "cannot make the message areas: " + why;
+  return false;
+}
+
 bool DemoBbs::copyModules(std::string &error) {
   copiedModules_.clear();
   if (options_.moduleFolder.empty())
@@ -215,8 +230,10 @@ bool DemoBbs::copyModules(std::string &error) {
 
 void DemoBbs::removeOldFiles() {
   // Files that grow by appending start again; the others are rewritten whole.
-  for (const char *name : {BbsFolder::userFile, BbsFolder::extensionFile, BbsFolder::indexFile,
-                           BbsFolder::callerLogFile, "Horavex.Bin"}) {
+  for (const std::string name :
+       {BbsFolder::userFile, BbsFolder::extensionFile, BbsFolder::indexFile,
+        BbsFolder::callerLogFile, "Horavex.Bin", messageFile.c_str(), messageFileWal.c_str(),
+        messageFileShared.c_str()}) {
     std::error_code ignored;
     std::filesystem::remove(folder_.path(name), ignored);
   }
@@ -243,5 +260,5 @@ bool DemoBbs::create(std::string &error) {
          writeFile(BbsFolder::protocolFile, std::string(protocols.begin(), protocols.end()),
                    error) &&
          writeFile(BbsFolder::bankRulesFile, DemoTexts::bankRules(), error) &&
-         writeScreens(error) && copyModules(error);
+         writeScreens(error) && writeMessageAreas(error) && copyModules(error);
 }

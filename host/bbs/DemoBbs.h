@@ -9,7 +9,7 @@
 // Builds a ready demo BBS in a folder: the configuration, the level table,
 // the sysop and a few callers with passwords, the protocol list, a caller log
 // with six weeks of calls on three nodes, the time bank's rules, the screen
-// files and the plug-in modules.
+// files, the message areas with a few messages, and the plug-in modules.
 class DemoBbs {
 public:
   struct Options {
@@ -49,6 +49,7 @@ private:
   bool writeConfig(std::string &error);
   bool writeUsersAndLog(std::string &error);
   bool writeScreens(std::string &error);
+  bool writeMessageAreas(std::string &error);
   bool copyModules(std::string &error);
   void removeOldFiles();
 

@@ -17,6 +17,7 @@
 #include "host/bbs/UserBase.h"
 #include "host/bbs/tests/CommandRunner.h"
 #include "host/bbs/tests/TestFolder.h"
+#include "host/messages/SqliteMessageBase.h"
 #include "lastcall/CallerLogRecord.h"
 
 namespace {
@@ -218,6 +219,30 @@ TEST_F(InitCommandTest, ScreensProtocolsAndModulesAreInPlace) {
 
   EXPECT_EQ(bytes("lastcall.so").size(), 6u);
   EXPECT_FALSE(std::filesystem::exists(bbs + "/notes.txt"));
+}
+
+TEST_F(InitCommandTest, MessageAreasHoldMessagesAndStartAgainWithForce) {
+  ASSERT_EQ(init(), 0);
+  auto messagesIn = [&](int area) {
+    SqliteMessageBase base;
+    EXPECT_TRUE(base.open(bbs + "/Messages.db")) << base.lastError();
+    return base.messageCount(area);
+  };
+  int before = messagesIn(1);
+  EXPECT_GT(before, 0);
+  {
+    SqliteMessageBase base;
+    ASSERT_TRUE(base.open(bbs + "/Messages.db"));
+    EXPECT_GE(base.highestArea(), 1);
+    StoredMessage extra;
+    extra.from = "Anna Koivu";
+    extra.to = "All";
+    extra.subject = "Hello";
+    ASSERT_GT(base.post(1, extra), 0);
+  }
+  EXPECT_EQ(messagesIn(1), before + 1);
+  ASSERT_EQ(init({"--force"}), 0);
+  EXPECT_EQ(messagesIn(1), before);
 }
 
 TEST_F(InitCommandTest, AnExistingBbsIsReplacedOnlyWithForce) {
