@@ -1,0 +1,174 @@
+// Benchmark of the QWK door's packet build: 100,000 new messages in 20 areas of an SQLite message
+// base, scanned by the door's packet builder over the host's own message services, against the
+// sqlite3 tool selecting the same rows to /dev/null. Also reports the resident memory after a
+// build of a tenth of the messages and after the whole build, which should not differ by much.
+//
+//   qwk_bench [MESSAGES [AREAS]]     (defaults 100000 and 20)
+#include "common/DosPath.h"
+#include "frame/PluginHeader.h"
+#include "host/messages/SqliteMessageBase.h"
+#include "host/services/MemoryUserStore.h"
+#include "host/services/ServiceTable.h"
+#include "host/services/Session.h"
+#include "host/services/SessionClock.h"
+#include "host/terminal/Palette.h"
+#include "host/terminal/ScriptedTerminal.h"
+#include "qwk/DoorSettings.h"
+#include "qwk/PacketScan.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+double seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long residentKilobytes() {
+  long pages = 0, resident = 0;
+  FILE *statm = std::fopen("/proc/self/statm", "r");
+  if (statm != nullptr) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+      resident = 0;
+    std::fclose(statm);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Areas 1..areas, messages spread evenly, bodies of about 600 bytes in lines of 60.
+bool generate(const std::string &path, int messages, int areas) {
+  {
+    SqliteMessageBase base;
+    if (!base.open(path)) {
+      std::fprintf(stderr, "qwk_bench: %s\n", base.lastError().c_str());
+      return false;
+    }
+    for (int a = 1; a <= areas; ++a) {
+      MessageArea area;
+      area.number = a;
+      area.name = "Benchmark area " + std::to_string(a);
+      base.writeArea(area);
+    }
+  }
+  sqlite3 *db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
+    return false;
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt *insert = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO messages (area, number, sender, recipient, subject, attributes, "
+                     "year, month, day, hour, minute, reply_to, body) "
+                     "VALUES (?, ?, ?, ?, ?, 0, 2025, 2, 9, 12, 30, 0, ?)",
+                     -1, &insert, nullptr);
+  std::string body;
+  for (int line = 0; line < 10; ++line)
+    body += "The quick brown fox jumps over the lazy dog, line " + std::to_string(line) + ".\n";
+  int perArea = messages / areas;
+  for (int a = 1; a <= areas; ++a) {
+    for (int n = 1; n <= perArea; ++n) {
+      sqlite3_bind_int(insert, 1, a);
+      sqlite3_bind_int(insert, 2, n);
+      sqlite3_bind_text(insert, 3, "Anna Koivu", -1, SQLITE_STATIC);
+      sqlite3_bind_text(insert, 4, n % 50 == 0 ? "Bench Caller" : "All", -1, SQLITE_STATIC);
+      sqlite3_bind_text(insert, 5, "Benchmark message", -1, SQLITE_STATIC);
+      sqlite3_bind_blob(insert, 6, body.data(), static_cast<int>(body.size()), SQLITE_STATIC);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+  }
+  sqlite3_finalize(insert);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return true;
+}
+
+// One build over the base with the given maximum per area; seconds taken.
+double build(SqliteMessageBase &base, const std::string &dosBase, int maximum, int areas) {
+  ScriptedTerminal terminal("");
+  MemoryUserStore users;
+  int32_t caller = users.add("Bench Caller", 100);
+  SystemSessionClock clock;
+  Palette palette;
+  Session session(terminal, users, clock, palette, CharacterSet::Cp437);
+  users.read(caller, session.userRecord.data());
+  session.userNumber = caller;
+  session.messages = &base;
+  session.baseDirectory = dosBase;
+  DoorSettings settings(session.userRecord.data());
+  settings.applyDefaults();
+  settings.setMaximumMessages(static_cast<uint16_t>(maximum));
+  for (int a = 1; a <= areas; ++a)
+    session.userRecord[DoorSettings::selectionOffset + (a - 1) / 8] |=
+        static_cast<uint8_t>(1 << ((a - 1) % 8));
+  ServiceTable::fill(tvxHostCallTable);
+  ServiceTable::activate(&session, &tvxPluginHeader);
+
+  PacketScan scan;
+  auto start = std::chrono::steady_clock::now();
+  bool built = scan.run(String((dosBase + "QWK_WORK\\").c_str()), settings, caller, true);
+  double taken = seconds(start);
+  ServiceTable::activate(nullptr, nullptr);
+  if (!built)
+    std::fprintf(stderr, "qwk_bench: MESSAGES.DAT could not be made\n");
+  return taken;
+}
+
+} // namespace
+
+int main(int count, char **words) {
+  int messages = count > 1 ? std::atoi(words[1]) : 100000;
+  int areas = count > 2 ? std::atoi(words[2]) : 20;
+  if (messages <= 0 || areas <= 0 || areas > 1000 || messages / areas > 9999) {
+    std::fprintf(stderr, "usage: qwk_bench [MESSAGES [AREAS]] (at most 9999 per area)\n");
+    return 2;
+  }
+  char pattern[] = "/tmp/qwk_bench_XXXXXX";
+  std::filesystem::path root = mkdtemp(pattern);
+  setenv("TVX_DRIVES", ("C=" + root.string()).c_str(), 1);
+  std::filesystem::create_directories(root / "BBS" / "QWK_WORK");
+  std::string database = (root / "Messages.db").string();
+
+  auto start = std::chrono::steady_clock::now();
+  if (!generate(database, messages, areas))
+    return 1;
+  std::printf("generated %d messages in %d areas in %.2f s\n", messages, areas, seconds(start));
+
+  std::string query = "sqlite3 " + database +
+                      " \"SELECT number, sender, recipient, subject, attributes, year, month, "
+                      "day, hour, minute, reply_to, body FROM messages WHERE area BETWEEN 1 AND " +
+                      std::to_string(areas) + " ORDER BY area, number\" > /dev/null";
+  start = std::chrono::steady_clock::now();
+  int status = std::system(query.c_str());
+  double select = seconds(start);
+  if (status != 0)
+    std::fprintf(stderr, "qwk_bench: the sqlite3 tool failed (%d)\n", status);
+
+  SqliteMessageBase base;
+  if (!base.open(database))
+    return 1;
+  int perArea = messages / areas;
+  double small = build(base, "C:\\BBS\\", perArea / 10 > 0 ? perArea / 10 : 1, areas);
+  long smallResident = residentKilobytes();
+  double whole = build(base, "C:\\BBS\\", perArea, areas);
+  long wholeResident = residentKilobytes();
+  auto size = std::filesystem::file_size(root / "BBS" / "QWK_WORK" / "MESSAGES.DAT");
+
+  std::printf("sqlite3 select of the rows:     %.2f s\n", select);
+  std::printf("packet build (%d messages):  %.2f s  (%.2f x the select)  MESSAGES.DAT %ju bytes\n",
+              perArea * areas, whole, select > 0 ? whole / select : 0.0,
+              static_cast<uintmax_t>(size));
+  std::printf("packet build of a tenth:         %.2f s\n", small);
+  std::printf("resident memory after a tenth: %ld KB, after all: %ld KB\n", smallResident,
+              wholeResident);
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
+  return 0;
+}
