@@ -3,6 +3,7 @@
 #include "host/loader/RunCommand.h"
 #include "host/messages/MessageCommands.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -44,6 +45,10 @@ const Command commands[] = {
 } // namespace
 
 int main(int argc, char **argv) {
+  // A connection that goes away shows as a failed write or the end of input, which the session
+  // handles as a hang-up (and still saves the caller's record), instead of ending the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGHUP, SIG_IGN);
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::fputs(usage, argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
