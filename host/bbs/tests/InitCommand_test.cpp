@@ -8,6 +8,7 @@
 #include "common/Date.h"
 #include "common/HostConfig.h"
 #include "common/LevelTable.h"
+#include "common/ProfileFile.h"
 #include "common/UserFile.h"
 #include "common/UserIndexFile.h"
 #include "host/bbs/BbsCommands.h"
@@ -199,6 +200,28 @@ TEST_F(InitCommandTest, BankRulesGiveEveryKeyForEveryLevel) {
           << section << " " << key;
   }
   EXPECT_NE(content.find("NoAccessScreen = Hx_NoAcc\r\n"), std::string::npos);
+
+  // As the bank reads them.
+  BbsFolder(bbs).mapDrive();
+  ProfileFile rules("C:\\Horavex.Ini");
+  String screen;
+  ASSERT_TRUE(rules.getString("General", "NoAccessScreen", screen));
+  EXPECT_STREQ(screen.text(), "Hx_NoAcc");
+  std::uint16_t number = 0;
+  ASSERT_TRUE(rules.getUnsigned("LEVEL 20", "MaxTimeBalance", number));
+  EXPECT_EQ(number, 180);
+  ASSERT_TRUE(rules.getUnsigned("LEVEL 50", "CostPerKByte", number));
+  EXPECT_EQ(number, 10);
+  bool flag = true;
+  ASSERT_TRUE(rules.getBool("LEVEL 10", "HasAccessRights", flag));
+  EXPECT_FALSE(flag) << "new callers see the no-access screen";
+  ASSERT_TRUE(rules.getBool("LEVEL 20", "HasAccessRights", flag));
+  EXPECT_TRUE(flag);
+  for (const LevelFile::Row &row : levels) {
+    std::string section = "LEVEL " + std::to_string(row.level);
+    ASSERT_TRUE(rules.getUnsigned(section.c_str(), "CostPerMinute", number)) << section;
+    EXPECT_GT(number, 0) << section << ": a cost of 0 would make purchases free";
+  }
 }
 
 TEST_F(InitCommandTest, ScreensProtocolsAndModulesAreInPlace) {
