@@ -53,6 +53,7 @@ public:
   bool ripTerminal = false;   // the caller's terminal shows RIPscrip
   std::string logPath;        // the host log; empty: no log
   std::string transferFolder; // the local protocol's folder; empty: Transfers in the BBS folder
+  int idleLimitSeconds = 0;   // a caller who types nothing for this long is hung up; 0: never
   void setCapture(FILE *file) { capture = file; }
   // The message base of the BBS; null: no messages (the message services answer "none").
   MessageBase *messages = nullptr;
@@ -160,6 +161,7 @@ private:
   int userChanges = 0;
 
   int64_t startSeconds = 0;
+  int64_t lastKeySeconds = 0;
   int64_t limitSeconds = 60 * 60;
   int64_t eventSeconds = -1; // steady time of the next event, -1: none
 

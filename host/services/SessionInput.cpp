@@ -11,11 +11,17 @@ void Session::endSession(SessionEnd reason) {
 }
 
 int Session::key() {
+  lastKeySeconds = clock.seconds();
   for (;;) {
     if (endReason != SessionEnd::None)
       return Terminal::hungUp;
     if (secondsLeft() <= 0) {
       endSession(SessionEnd::TimeOut);
+      return Terminal::hungUp;
+    }
+    if (idleLimitSeconds > 0 && clock.seconds() - lastKeySeconds >= idleLimitSeconds) {
+      logText(1, "no key for " + std::to_string(idleLimitSeconds) + " seconds: hung up");
+      endSession(SessionEnd::HangUp);
       return Terminal::hungUp;
     }
     int next = keys.next(1000);

@@ -96,4 +96,35 @@ TEST_F(Services, FuzzyMatchAndAccess) {
   EXPECT_EQ(s.checkAccess(flagged), 0);
 }
 
+// A caller who types nothing: every wait for a key lets ten seconds pass.
+class SilentTerminal : public Terminal {
+public:
+  explicit SilentTerminal(ManualClock &clock) : clock(clock) {}
+  bool write(const std::string &) override { return true; }
+  int readByte(int) override {
+    clock.steadySeconds += 10;
+    return noKey;
+  }
+
+private:
+  ManualClock &clock;
+};
+
+TEST_F(Services, ACallerWhoTypesNothingIsHungUpAfterTheIdleLimit) {
+  SilentTerminal silent(clock);
+  Session s(silent, users, clock, palette, CharacterSet::Utf8);
+  s.setTimeLimit(60);
+  s.idleLimitSeconds = 300;
+  int64_t before = clock.steadySeconds;
+  EXPECT_EQ(s.waitKey("YN"), 'Y');
+  EXPECT_EQ(s.ended(), SessionEnd::HangUp);
+  EXPECT_EQ(clock.steadySeconds - before, 300);
+  // Without a limit the time left ends the wait instead.
+  Session patient(silent, users, clock, palette, CharacterSet::Utf8);
+  patient.setTimeLimit(2);
+  char line[8];
+  EXPECT_EQ(patient.input(line, 5, 0), 0);
+  EXPECT_EQ(patient.ended(), SessionEnd::TimeOut);
+}
+
 } // namespace
