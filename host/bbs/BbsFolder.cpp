@@ -1,11 +1,9 @@
 #include "host/bbs/BbsFolder.h"
 
-#include <strings.h>
-
 #include <cstdlib>
-#include <vector>
 
 #include "common/System.h"
+#include "host/loader/HostFiles.h"
 
 BbsFolder::BbsFolder(std::string directory) {
   size_t length = directory.size();
@@ -15,16 +13,7 @@ BbsFolder::BbsFolder(std::string directory) {
 }
 
 std::string BbsFolder::path(const std::string &name) const {
-  std::vector<std::string> names;
-  if (System::listDirectory(directory_, names) >= 0) {
-    for (const std::string &entry : names)
-      if (entry == name)
-        return directory_ + "/" + entry;
-    for (const std::string &entry : names)
-      if (strcasecmp(entry.c_str(), name.c_str()) == 0)
-        return directory_ + "/" + entry;
-  }
-  return directory_ + "/" + name;
+  return HostFiles::pathIn(directory_, name);
 }
 
 bool BbsFolder::holdsBbs() const {

@@ -1,10 +1,9 @@
 #include "host/bbs/LevelFile.h"
 
-#include <fcntl.h>
-
 #include "common/LevelTable.h"
 #include "common/System.h"
 #include "host/bbs/RecordBytes.h"
+#include "host/loader/HostFiles.h"
 
 using namespace RecordBytes;
 
@@ -37,29 +36,12 @@ std::vector<LevelFile::Row> LevelFile::fromBytes(const std::uint8_t *bytes, size
 }
 
 bool LevelFile::load(const std::string &path, std::vector<Row> &rows) {
-  int handle = System::open(path, O_RDONLY);
-  if (handle < 0)
+  System::FileStatus status;
+  if (System::status(path, status) < 0 || !status.isRegular)
     return false;
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t block[4096];
-  std::int64_t got;
-  while ((got = System::read(handle, block, sizeof block)) > 0)
-    bytes.insert(bytes.end(), block, block + got);
-  System::close(handle);
-  if (got < 0)
-    return false;
+  std::vector<std::uint8_t> bytes = HostFiles::readLevelRows(path);
   rows = fromBytes(bytes.data(), bytes.size());
   return true;
-}
-
-bool LevelFile::save(const std::string &path, const std::vector<Row> &rows) {
-  int handle = System::open(path, O_WRONLY | O_CREAT | O_TRUNC);
-  if (handle < 0)
-    return false;
-  std::vector<std::uint8_t> bytes = toBytes(rows);
-  bool done =
-      System::write(handle, bytes.data(), bytes.size()) == static_cast<std::int64_t>(bytes.size());
-  return System::close(handle) >= 0 && done;
 }
 
 int LevelFile::rowFor(const std::vector<Row> &rows, std::uint16_t level) {

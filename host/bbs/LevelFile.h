@@ -40,9 +40,8 @@ public:
   static std::vector<std::uint8_t> toBytes(const std::vector<Row> &rows);
   static std::vector<Row> fromBytes(const std::uint8_t *bytes, size_t size);
 
-  // Reads or writes the file at a Linux path; false when that fails.
+  // Reads the file at a Linux path; false when there is none.
   static bool load(const std::string &path, std::vector<Row> &rows);
-  static bool save(const std::string &path, const std::vector<Row> &rows);
 
   // Index of the row that applies to level, or -1 when the level is below
   // every row.
