@@ -1,10 +1,18 @@
 #include "host/messages/SqliteMessageBase.h"
 
+#include <algorithm>
+#include <chrono>
 #include <sqlite3.h>
 
 #include "host/messages/MessageText.h"
 
 namespace {
+
+std::int64_t nowMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 constexpr const char *schema = R"(
 CREATE TABLE IF NOT EXISTS areas (
@@ -80,7 +88,24 @@ SqliteMessageBase::~SqliteMessageBase() {
   close();
 }
 
+void SqliteMessageBase::dropCaches() {
+  batch_.clear();
+  areaCached_ = false;
+}
+
+bool SqliteMessageBase::fromBatch(int area, std::int32_t from, StoredMessage &message) {
+  if (batch_.empty() || batchArea_ != area || from < batchFrom_ || from > batch_.back().number ||
+      nowMilliseconds() - batchTime_ > cacheMilliseconds)
+    return false;
+  auto found = std::lower_bound(
+      batch_.begin(), batch_.end(), from,
+      [](const StoredMessage &entry, std::int32_t number) { return entry.number < number; });
+  message = *found;
+  return true;
+}
+
 void SqliteMessageBase::close() {
+  dropCaches();
   for (auto &entry : statements_)
     sqlite3_finalize(entry.second);
   statements_.clear();
@@ -105,6 +130,7 @@ bool SqliteMessageBase::open(const std::string &path) {
   }
   sqlite3_busy_timeout(database_, busyTimeoutMs);
   if (!execute("PRAGMA journal_mode=WAL") || !execute("PRAGMA synchronous=NORMAL") ||
+      !execute("PRAGMA mmap_size=268435456") || !execute("PRAGMA cache_size=-8192") ||
       !execute(schema)) {
     std::string why = error_;
     close();
@@ -179,6 +205,11 @@ MessageArea readAreaRow(sqlite3_stmt *row) {
 } // namespace
 
 bool SqliteMessageBase::readArea(int number, MessageArea &area) {
+  if (areaCached_ && areaCache_.number == number &&
+      nowMilliseconds() - areaTime_ <= cacheMilliseconds) {
+    area = areaCache_;
+    return true;
+  }
   static const std::string sql =
       std::string("SELECT ") + areaColumns + " FROM areas WHERE number = ?1";
   sqlite3_stmt *query = statement(sql.c_str());
@@ -191,6 +222,9 @@ bool SqliteMessageBase::readArea(int number, MessageArea &area) {
     return false;
   }
   area = readAreaRow(query);
+  areaCache_ = area;
+  areaCached_ = true;
+  areaTime_ = nowMilliseconds();
   return true;
 }
 
@@ -208,6 +242,7 @@ std::vector<MessageArea> SqliteMessageBase::areas() {
 }
 
 bool SqliteMessageBase::writeArea(const MessageArea &area) {
+  dropCaches();
   if (area.number < MessageArea::firstNumber || area.number > MessageArea::lastNumber) {
     error_ = "area numbers run from 1 to 1000";
     return false;
@@ -251,10 +286,12 @@ bool SqliteMessageBase::findMessage(int area, std::int32_t from, Direction direc
                                     StoredMessage &message) {
   static const std::string forward = std::string("SELECT ") + messageColumns +
                                      " FROM messages WHERE area = ?1 AND number >= ?2 "
-                                     "ORDER BY number LIMIT 1";
+                                     "ORDER BY number LIMIT ?3";
   static const std::string backward = std::string("SELECT ") + messageColumns +
                                       " FROM messages WHERE area = ?1 AND number <= ?2 "
                                       "ORDER BY number DESC LIMIT 1";
+  if (direction == Direction::forward && fromBatch(area, from, message))
+    return true;
   sqlite3_stmt *query =
       statement(direction == Direction::forward ? forward.c_str() : backward.c_str());
   if (query == nullptr)
@@ -262,13 +299,27 @@ bool SqliteMessageBase::findMessage(int area, std::int32_t from, Direction direc
   Reset reset(query);
   sqlite3_bind_int(query, 1, area);
   sqlite3_bind_int64(query, 2, from);
-  if (sqlite3_step(query) != SQLITE_ROW)
-    return false;
-  readMessageRow(query, area, message);
-  return true;
+  if (direction == Direction::backward) {
+    if (sqlite3_step(query) != SQLITE_ROW)
+      return false;
+    readMessageRow(query, area, message);
+    return true;
+  }
+  sqlite3_bind_int(query, 3, batchSize);
+  batch_.clear();
+  while (sqlite3_step(query) == SQLITE_ROW) {
+    batch_.emplace_back();
+    readMessageRow(query, area, batch_.back());
+  }
+  batchArea_ = area;
+  batchFrom_ = from;
+  batchTime_ = nowMilliseconds();
+  return fromBatch(area, from, message);
 }
 
 bool SqliteMessageBase::readMessage(int area, std::int32_t number, StoredMessage &message) {
+  if (fromBatch(area, number, message) && message.number == number)
+    return true;
   static const std::string sql =
       std::string("SELECT ") + messageColumns + " FROM messages WHERE area = ?1 AND number = ?2";
   sqlite3_stmt *query = statement(sql.c_str());
@@ -284,6 +335,7 @@ bool SqliteMessageBase::readMessage(int area, std::int32_t number, StoredMessage
 }
 
 std::int32_t SqliteMessageBase::post(int area, StoredMessage &message) {
+  dropCaches();
   if (database_ == nullptr) {
     error_ = "the message base is not open";
     return -1;
@@ -336,6 +388,7 @@ std::int32_t SqliteMessageBase::post(int area, StoredMessage &message) {
 }
 
 bool SqliteMessageBase::setAttributes(int area, std::int32_t number, std::uint32_t attributes) {
+  dropCaches();
   sqlite3_stmt *update =
       statement("UPDATE messages SET attributes = ?3 WHERE area = ?1 AND number = ?2");
   if (update == nullptr)

@@ -53,6 +53,25 @@ private:
   std::int64_t singleNumber(const char *sql, int area);
   void close();
 
+  // Readers walk an area message by message and take each text and the area record as they go
+  // (the QWK packer does this for every new message). So that such a walk costs one query per
+  // batch instead of three per message, a forward find reads the next batchSize messages at once
+  // and later finds, text reads and area reads within cacheSeconds are answered from memory.
+  // Texts never change and new messages only come after the last number, so a batch stays right;
+  // only attributes and area records may lag by up to cacheSeconds behind another node's change.
+  // This connection's own changes drop the caches at once.
+  static constexpr int batchSize = 64;
+  static constexpr int cacheMilliseconds = 1000;
+  bool fromBatch(int area, std::int32_t from, StoredMessage &message);
+  void dropCaches();
+  std::vector<StoredMessage> batch_;
+  int batchArea_ = 0;
+  std::int32_t batchFrom_ = 0;
+  std::int64_t batchTime_ = 0;
+  bool areaCached_ = false;
+  MessageArea areaCache_;
+  std::int64_t areaTime_ = 0;
+
   sqlite3 *database_ = nullptr;
   std::map<const char *, sqlite3_stmt *> statements_;
   std::string error_;

@@ -104,6 +104,15 @@ TEST_F(SqliteMessageBaseTest, FindsForwardAndBackwardFromANumber) {
       EXPECT_EQ(found.text, "text " + std::to_string(c.expected));
     }
   }
+  // The text reader after a find gets the same message; a changed attribute is seen at once.
+  ASSERT_TRUE(base.findMessage(1, 2, MessageBase::Direction::forward, found));
+  ASSERT_TRUE(base.setAttributes(1, 2, StoredMessage::attributeReceived));
+  StoredMessage again;
+  ASSERT_TRUE(base.readMessage(1, 2, again));
+  EXPECT_EQ(again.attributes, StoredMessage::attributeReceived);
+  EXPECT_EQ(again.text, "text 2");
+  ASSERT_TRUE(base.readMessage(1, 3, again));
+  EXPECT_EQ(again.text, "text 3");
 }
 
 TEST_F(SqliteMessageBaseTest, KeepsEveryFieldAndBytesOfTheTexts) {
@@ -155,6 +164,26 @@ TEST_F(SqliteMessageBaseTest, SurvivesReopening) {
   EXPECT_EQ(again.highestMessage(1), 1);
   EXPECT_EQ(again.lastRead(1, 0), 1);
   EXPECT_EQ(again.areas().size(), 2u);
+}
+
+// A reader walking an area sees what another node posts meanwhile.
+TEST_F(SqliteMessageBaseTest, AWalkSeesMessagesPostedByAnotherNode) {
+  for (int i = 0; i < 3; ++i) {
+    StoredMessage message = makeMessage("Sysop", "All", "early");
+    base.post(1, message);
+  }
+  StoredMessage found;
+  ASSERT_TRUE(base.findMessage(1, 1, MessageBase::Direction::forward, found));
+  SqliteMessageBase other;
+  ASSERT_TRUE(other.open(folder.file(SqliteMessageBase::fileName)));
+  StoredMessage late = makeMessage("Anna", "All", "late");
+  ASSERT_EQ(other.post(1, late), 4);
+  std::vector<std::string> texts;
+  for (std::int32_t from = 2; base.findMessage(1, from, MessageBase::Direction::forward, found);
+       from = found.number + 1)
+    texts.push_back(found.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"early", "early", "late"}));
+  EXPECT_EQ(base.highestMessage(1), 4);
 }
 
 TEST(SqliteMessageBase, RefusesAFileThatIsNoMessageBase) {
