@@ -3,13 +3,13 @@
 #include <fcntl.h>
 #include <strings.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "common/NameCrc.h"
 #include "common/System.h"
 #include "host/bbs/ExtensionMirror.h"
 #include "host/bbs/RecordBytes.h"
+#include "host/bbs/RecordHandle.h"
 #include "host/bbs/UserMerge.h"
 
 namespace {
@@ -18,82 +18,8 @@ constexpr int indexSize = 8;
 constexpr int indexChecksumOffset = 0;
 // A byte far beyond any record: whoever holds it may append a record.
 constexpr std::int64_t appendLockOffset = std::int64_t(1) << 40;
-// How long a writer waits for a record another writer holds.
-constexpr int lockWaitMilliseconds = 20000;
-constexpr int lockRetryMilliseconds = 10;
-
-// Reads up to size bytes at offset; the number read, or -1.
-std::int64_t readAt(int handle, std::int64_t offset, std::uint8_t *buffer, std::size_t size) {
-  if (System::seek(handle, offset, 0) < 0)
-    return -1;
-  std::size_t done = 0;
-  while (done < size) {
-    std::int64_t got = System::read(handle, buffer + done, size - done);
-    if (got < 0)
-      return -1;
-    if (got == 0)
-      break;
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<std::int64_t>(done);
-}
-
-bool writeAt(int handle, std::int64_t offset, const std::uint8_t *buffer, std::size_t size) {
-  if (System::seek(handle, offset, 0) < 0)
-    return false;
-  std::size_t done = 0;
-  while (done < size) {
-    std::int64_t put = System::write(handle, buffer + done, size - done);
-    if (put <= 0)
-      return false;
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
-// Takes a lock of the given type, waiting while another writer holds the range.
-bool lockRange(int handle, std::int64_t start, std::int64_t length, System::LockType type) {
-  std::int64_t deadline = System::monotonicMilliseconds() + lockWaitMilliseconds;
-  for (;;) {
-    int result = System::setLock(handle, start, length, type);
-    if (result >= 0)
-      return true;
-    if (result != -EAGAIN && result != -EACCES)
-      return false;
-    if (System::monotonicMilliseconds() >= deadline)
-      return false;
-    System::sleepMilliseconds(lockRetryMilliseconds);
-  }
-}
-
-void unlockRange(int handle, std::int64_t start, std::int64_t length) {
-  System::setLock(handle, start, length, System::unlock);
-}
-
 std::int64_t recordStart(int number) {
   return std::int64_t(number) * BbsUser::recordSize;
-}
-
-// Closes a handle when it goes out of scope (closing drops its locks too).
-class Handle {
-public:
-  explicit Handle(int handle) : handle_(handle) {}
-  ~Handle() {
-    if (handle_ >= 0)
-      System::close(handle_);
-  }
-  Handle(const Handle &) = delete;
-  Handle &operator=(const Handle &) = delete;
-  int get() const { return handle_; }
-  bool isOpen() const { return handle_ >= 0; }
-
-private:
-  int handle_;
-};
-
-std::int64_t fileSize(int handle) {
-  System::FileStatus status;
-  return System::fileStatus(handle, status) < 0 ? -1 : status.size;
 }
 
 } // namespace
@@ -129,26 +55,26 @@ std::uint32_t UserBase::indexChecksum(const std::string &name) {
 
 int UserBase::count() {
   lastError_ = ok;
-  Handle file(System::open(folder_.path(BbsFolder::userFile), O_RDONLY));
+  RecordHandle file(folder_.path(BbsFolder::userFile), O_RDONLY);
   if (!file.isOpen())
     return 0;
-  std::int64_t size = fileSize(file.get());
+  std::int64_t size = file.size();
   return size < 0 ? 0 : static_cast<int>(size / BbsUser::recordSize);
 }
 
-bool UserBase::readRecord(int handle, int number, BbsUser &user) {
+bool UserBase::readRecord(RecordHandle &file, int number, BbsUser &user) {
   if (number < 0)
     return fail(errorNoSuchRecord);
-  std::int64_t got = readAt(handle, recordStart(number), user.data(), BbsUser::recordSize);
+  std::int64_t got = file.readAt(recordStart(number), user.data(), BbsUser::recordSize);
   if (got < 0)
     return fail(errorFile);
   if (got != BbsUser::recordSize)
     return fail(errorNoSuchRecord);
-  Handle extensionFile(System::open(folder_.path(BbsFolder::extensionFile), O_RDONLY));
+  RecordHandle extensionFile(folder_.path(BbsFolder::extensionFile), O_RDONLY);
   if (extensionFile.isOpen()) {
     std::uint8_t extension[ExtensionMirror::extensionSize];
     std::int64_t offset = std::int64_t(number) * ExtensionMirror::extensionSize;
-    if (readAt(extensionFile.get(), offset, extension, sizeof extension) ==
+    if (extensionFile.readAt(offset, extension, sizeof extension) ==
             static_cast<std::int64_t>(sizeof extension) &&
         ExtensionMirror::belongsTo(extension, user))
       ExtensionMirror::bankFromExtension(extension, user);
@@ -158,63 +84,62 @@ bool UserBase::readRecord(int handle, int number, BbsUser &user) {
 }
 
 bool UserBase::read(int number, BbsUser &user) {
-  Handle file(System::open(folder_.path(BbsFolder::userFile), O_RDONLY));
+  RecordHandle file(folder_.path(BbsFolder::userFile), O_RDONLY);
   if (!file.isOpen())
     return fail(errorNoSuchRecord);
   if (number < 0)
     return fail(errorNoSuchRecord);
-  if (!lockRange(file.get(), recordStart(number), BbsUser::recordSize, System::lockRead))
+  if (!file.lock(recordStart(number), BbsUser::recordSize, System::lockRead))
     return fail(errorLocked);
-  bool done = readRecord(file.get(), number, user);
-  unlockRange(file.get(), recordStart(number), BbsUser::recordSize);
+  bool done = readRecord(file, number, user);
+  file.unlock(recordStart(number), BbsUser::recordSize);
   return done;
 }
 
-bool UserBase::writeLocked(int handle, int number, const BbsUser &user) {
+bool UserBase::writeLocked(RecordHandle &file, int number, const BbsUser &user) {
   // The old bytes of the three records, to put back when a later file fails,
   // so a failed write leaves the files as they were.
   std::int64_t userOffset = recordStart(number);
   BbsUser oldUser;
-  std::int64_t oldUserLength = readAt(handle, userOffset, oldUser.data(), BbsUser::recordSize);
+  std::int64_t oldUserLength = file.readAt(userOffset, oldUser.data(), BbsUser::recordSize);
   auto restoreUser = [&] {
     if (oldUserLength == BbsUser::recordSize)
-      writeAt(handle, userOffset, oldUser.data(), BbsUser::recordSize);
+      file.writeAt(userOffset, oldUser.data(), BbsUser::recordSize);
     else if (oldUserLength == 0)
-      System::truncate(handle, userOffset);
+      file.truncate(userOffset);
   };
-  if (oldUserLength < 0 || !writeAt(handle, userOffset, user.data(), BbsUser::recordSize))
+  if (oldUserLength < 0 || !file.writeAt(userOffset, user.data(), BbsUser::recordSize))
     return fail(errorFile);
 
-  Handle extensionFile(System::open(folder_.path(BbsFolder::extensionFile), O_RDWR | O_CREAT));
+  RecordHandle extensionFile(folder_.path(BbsFolder::extensionFile), O_RDWR | O_CREAT);
   std::uint8_t oldExtension[ExtensionMirror::extensionSize] = {};
   std::uint8_t extension[ExtensionMirror::extensionSize] = {};
   std::int64_t extensionOffset = std::int64_t(number) * ExtensionMirror::extensionSize;
-  std::int64_t got = extensionFile.isOpen() ? readAt(extensionFile.get(), extensionOffset,
-                                                     oldExtension, sizeof oldExtension)
-                                            : -1;
+  std::int64_t got = extensionFile.isOpen()
+                         ? extensionFile.readAt(extensionOffset, oldExtension, sizeof oldExtension)
+                         : -1;
   if (got < 0) {
     restoreUser();
     return fail(errorFile);
   }
   std::memcpy(extension, oldExtension, sizeof extension);
   ExtensionMirror::toExtension(user, extension);
-  if (!writeAt(extensionFile.get(), extensionOffset, extension, sizeof extension)) {
+  if (!extensionFile.writeAt(extensionOffset, extension, sizeof extension)) {
     restoreUser();
     return fail(errorFile);
   }
 
-  Handle indexFile(System::open(folder_.path(BbsFolder::indexFile), O_RDWR | O_CREAT));
+  RecordHandle indexFile(folder_.path(BbsFolder::indexFile), O_RDWR | O_CREAT);
   std::uint8_t entry[indexSize] = {};
   std::int64_t indexOffset = std::int64_t(number) * indexSize;
-  bool indexDone =
-      indexFile.isOpen() && readAt(indexFile.get(), indexOffset, entry, sizeof entry) >= 0;
+  bool indexDone = indexFile.isOpen() && indexFile.readAt(indexOffset, entry, sizeof entry) >= 0;
   if (indexDone) {
     RecordBytes::put32(entry + indexChecksumOffset, indexChecksum(user.name()));
-    indexDone = writeAt(indexFile.get(), indexOffset, entry, sizeof entry);
+    indexDone = indexFile.writeAt(indexOffset, entry, sizeof entry);
   }
   if (!indexDone) {
     if (got == static_cast<std::int64_t>(sizeof oldExtension))
-      writeAt(extensionFile.get(), extensionOffset, oldExtension, sizeof oldExtension);
+      extensionFile.writeAt(extensionOffset, oldExtension, sizeof oldExtension);
     restoreUser();
     return fail(errorFile);
   }
@@ -225,33 +150,33 @@ bool UserBase::writeLocked(int handle, int number, const BbsUser &user) {
 bool UserBase::write(int number, const BbsUser &user) {
   if (number < 0 || number >= count())
     return fail(errorNoSuchRecord);
-  Handle file(System::open(folder_.path(BbsFolder::userFile), O_RDWR));
+  RecordHandle file(folder_.path(BbsFolder::userFile), O_RDWR);
   if (!file.isOpen())
     return fail(errorFile);
-  if (!lockRange(file.get(), recordStart(number), BbsUser::recordSize, System::lockWrite))
+  if (!file.lock(recordStart(number), BbsUser::recordSize, System::lockWrite))
     return fail(errorLocked);
-  bool done = writeLocked(file.get(), number, user);
-  unlockRange(file.get(), recordStart(number), BbsUser::recordSize);
+  bool done = writeLocked(file, number, user);
+  file.unlock(recordStart(number), BbsUser::recordSize);
   return done;
 }
 
 bool UserBase::save(int number, const BbsUser &asRead, const BbsUser &changed, BbsUser *stored) {
-  Handle file(System::open(folder_.path(BbsFolder::userFile), O_RDWR));
+  RecordHandle file(folder_.path(BbsFolder::userFile), O_RDWR);
   if (!file.isOpen())
     return fail(errorFile);
   if (number < 0)
     return fail(errorNoSuchRecord);
-  if (!lockRange(file.get(), recordStart(number), BbsUser::recordSize, System::lockWrite))
+  if (!file.lock(recordStart(number), BbsUser::recordSize, System::lockWrite))
     return fail(errorLocked);
   BbsUser current;
-  bool done = readRecord(file.get(), number, current);
+  bool done = readRecord(file, number, current);
   if (done) {
     BbsUser merged = UserMerge::apply(current, asRead, changed);
-    done = writeLocked(file.get(), number, merged);
+    done = writeLocked(file, number, merged);
     if (done && stored != nullptr)
       *stored = merged;
   }
-  unlockRange(file.get(), recordStart(number), BbsUser::recordSize);
+  file.unlock(recordStart(number), BbsUser::recordSize);
   return done;
 }
 
@@ -261,12 +186,12 @@ int UserBase::add(const BbsUser &user) {
     fail(errorBadName);
     return errorBadName;
   }
-  Handle file(System::open(folder_.path(BbsFolder::userFile), O_RDWR | O_CREAT));
+  RecordHandle file(folder_.path(BbsFolder::userFile), O_RDWR | O_CREAT);
   if (!file.isOpen()) {
     fail(errorFile);
     return errorFile;
   }
-  if (!lockRange(file.get(), appendLockOffset, 1, System::lockWrite)) {
+  if (!file.lock(appendLockOffset, 1, System::lockWrite)) {
     fail(errorLocked);
     return errorLocked;
   }
@@ -274,16 +199,16 @@ int UserBase::add(const BbsUser &user) {
   if (find(name) >= 0) {
     result = errorNameTaken;
   } else {
-    std::int64_t size = fileSize(file.get());
+    std::int64_t size = file.size();
     int number = static_cast<int>((size < 0 ? 0 : size) / BbsUser::recordSize);
-    if (!lockRange(file.get(), recordStart(number), BbsUser::recordSize, System::lockWrite)) {
+    if (!file.lock(recordStart(number), BbsUser::recordSize, System::lockWrite)) {
       result = errorLocked;
     } else {
-      result = writeLocked(file.get(), number, user) ? number : errorFile;
-      unlockRange(file.get(), recordStart(number), BbsUser::recordSize);
+      result = writeLocked(file, number, user) ? number : errorFile;
+      file.unlock(recordStart(number), BbsUser::recordSize);
     }
   }
-  unlockRange(file.get(), appendLockOffset, 1);
+  file.unlock(appendLockOffset, 1);
   lastError_ = result >= 0 ? ok : static_cast<Error>(result);
   return result;
 }
@@ -298,11 +223,11 @@ int UserBase::find(const std::string &name) {
            strcasecmp(user.name().c_str(), name.c_str()) == 0;
   };
   int total = count();
-  Handle indexFile(System::open(folder_.path(BbsFolder::indexFile), O_RDONLY));
+  RecordHandle indexFile(folder_.path(BbsFolder::indexFile), O_RDONLY);
   std::vector<bool> tried(static_cast<size_t>(total), false);
   if (indexFile.isOpen()) {
     std::vector<std::uint8_t> index(static_cast<size_t>(total) * indexSize);
-    std::int64_t got = readAt(indexFile.get(), 0, index.data(), index.size());
+    std::int64_t got = indexFile.readAt(0, index.data(), index.size());
     for (int i = 0; got > 0 && i < got / indexSize; ++i) {
       if (RecordBytes::get32(&index[static_cast<size_t>(i) * indexSize]) != checksum)
         continue;

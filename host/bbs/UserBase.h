@@ -6,6 +6,8 @@
 #include "host/bbs/BbsFolder.h"
 #include "host/bbs/BbsUser.h"
 
+class RecordHandle;
+
 // The host's user base in a BBS folder: the user file Users.Tvx of 1331-byte
 // records is the truth, and every write of a record also writes the user's
 // record of the same number in UsersTx.Bbs (the mirrored fields, see
@@ -61,8 +63,8 @@ public:
   static std::uint32_t indexChecksum(const std::string &name);
 
 private:
-  bool writeLocked(int handle, int number, const BbsUser &user);
-  bool readRecord(int handle, int number, BbsUser &user);
+  bool writeLocked(RecordHandle &file, int number, const BbsUser &user);
+  bool readRecord(RecordHandle &file, int number, BbsUser &user);
   bool fail(Error error);
 
   BbsFolder folder_;
