@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr std::uint16_t defaultSysopLevel = 255;
+
 const char *areaUsage =
     "usage: tvxhost area --dir DIR list\n"
     "       tvxhost area --dir DIR add NUMBER NAME [options]\n"
@@ -19,7 +21,7 @@ const char *areaUsage =
     "  --kind K     mixed (public or private, the default), private or public\n"
     "  --read R     access needed to read: LEVEL or LEVEL/FLAGS, e.g. 10 or 50/AB\n"
     "  --write W    access needed to write\n"
-    "  --sysop S    access that reads every private message of the area\n"
+    "  --sysop S    access that reads every private message of the area (default 255)\n"
     "  --short T    short title (up to 20 characters)\n"
     "  --qwk T      name that offline readers show (up to 20 characters)\n";
 
@@ -200,6 +202,8 @@ int areaCommand(int argc, char **argv) {
     area = MessageArea();
     area.number = number;
     area.name = words.plain[2];
+    // Private messages stay private unless the sysop says otherwise.
+    area.sysopAccess.minimumLevel = defaultSysopLevel;
   } else if (!exists) {
     std::fprintf(stderr, "tvxhost: area %d is not defined; use add\n", number);
     return 1;

@@ -98,6 +98,7 @@ TEST(AreaCommand, RefusesBadWordsAndChangesNothing) {
   ASSERT_TRUE(base);
   ASSERT_EQ(base->areas().size(), 1u);
   EXPECT_EQ(base->areas()[0].kind, MessageArea::kindMixed);
+  EXPECT_EQ(base->areas()[0].sysopAccess.minimumLevel, 255) << "private mail stays private";
   EXPECT_EQ(run(areaCommand, {"area", "--help"}).code, 0);
 }
 
