@@ -103,7 +103,8 @@ public:
 
   int16_t readUser(uint8_t *record, int32_t recordNumber);
   int16_t writeUser(const uint8_t *record);
-  void userChanged() { ++userChanges; }
+  // Stores the caller's record at once, so a change the plug-in reported outlives a lost line.
+  void userChanged();
   int16_t fuzzyMatch(const char *text, const char *pattern, int16_t percentage);
   int16_t checkAccess(const uint8_t *requirement);
 

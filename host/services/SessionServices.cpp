@@ -56,6 +56,12 @@ int16_t Session::readUser(uint8_t *record, int32_t recordNumber) {
   return 1;
 }
 
+void Session::userChanged() {
+  ++userChanges;
+  if (!users.write(userNumber, userRecord.data()))
+    logText(0, "the caller's record could not be saved");
+}
+
 int16_t Session::writeUser(const uint8_t *record) {
   if (record == nullptr)
     return 0;

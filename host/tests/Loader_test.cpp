@@ -146,6 +146,10 @@ TEST_F(Loader, ModulesReadAndWriteOtherUsersAndChangeTheirOwn) {
   EXPECT_EQ(users.records[1][0x60], 77);
   EXPECT_EQ(session->userRecord[0x374], 5);
   EXPECT_EQ(session->userChangedCount(), 1);
+  // The write of the caller's own record reached the session's copy, and HostUserChanged
+  // stored the copy with both changes.
+  EXPECT_EQ(session->userRecord[0x60], 77);
+  EXPECT_EQ(users.records[1][0x374], 5);
 }
 
 TEST_F(Loader, TheSameModuleRunsAgainFromAFreshStart) {
