@@ -71,6 +71,10 @@ public:
     }
   }
 
+  // Transfers at the console talk to the terminal's own descriptors.
+  int inputDescriptor() const override { return inner_.inputDescriptor(); }
+  int outputDescriptor() const override { return inner_.outputDescriptor(); }
+
 private:
   Terminal &inner_;
 };
