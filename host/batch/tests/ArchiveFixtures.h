@@ -107,6 +107,41 @@ inline bool renameArjEntry(std::string &bytes, const std::string &from, const st
   return false;
 }
 
+// Gives the ARJ entry 'name' an extended header with the given bytes (its CRC is not checked by
+// the scanner and left zero).
+inline bool addArjExtendedHeader(std::string &bytes, const std::string &name,
+                                 const std::string &data) {
+  size_t at = 0;
+  while (at + 4 <= bytes.size()) {
+    size_t basicSize =
+        static_cast<std::uint8_t>(bytes[at + 2]) | static_cast<std::uint8_t>(bytes[at + 3]) << 8;
+    if (basicSize == 0)
+      return false;
+    size_t basic = at + 4;
+    size_t fixed = static_cast<std::uint8_t>(bytes[basic]);
+    size_t next = basic + basicSize + 4;
+    if (at != 0 && bytes.compare(basic + fixed, name.size() + 1, name + '\0') == 0) {
+      std::string header;
+      put16(header, static_cast<std::uint32_t>(data.size()));
+      header += data;
+      put32(header, 0);
+      bytes.insert(next, header);
+      return true;
+    }
+    std::uint32_t packed = 0;
+    if (at != 0)
+      for (int i = 0; i < 4; ++i)
+        packed |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[basic + 12 + i]))
+                  << (8 * i);
+    size_t extended = 0;
+    while ((extended = static_cast<std::uint8_t>(bytes[next]) |
+                       static_cast<std::uint8_t>(bytes[next + 1]) << 8) != 0)
+      next += 2 + extended + 4;
+    at = next + 2 + packed;
+  }
+  return false;
+}
+
 // Renames the ARC entry 'from' to 'to' (at most 12 characters) in its 13-byte name field.
 inline bool renameArcEntry(std::string &bytes, const std::string &from, const std::string &to) {
   size_t at = std::string::npos;
