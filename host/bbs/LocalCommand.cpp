@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "host/bbs/BbsCommands.h"
 #include "host/bbs/CommandLine.h"
 #include "host/bbs/LocalSession.h"
 #include "host/loader/HostFiles.h"
 #include "host/loader/ModuleLoader.h"
+#include "host/messages/MessageBaseFolder.h"
 #include "host/services/SessionClock.h"
 #include "host/terminal/ConsoleTerminal.h"
 #include "host/terminal/Palette.h"
@@ -142,6 +144,11 @@ int localCommand(int argc, char **argv) {
     WatchedTerminal terminal(console);
     Session session(terminal, store, clock, palette,
                     line.has("cp437") ? CharacterSet::Cp437 : CharacterSet::Utf8);
+    // Without a message base the plug-ins run all the same and see no areas.
+    std::string baseError;
+    std::unique_ptr<SqliteMessageBase> messages =
+        MessageBaseFolder::open(folder.directory(), true, baseError);
+    session.messages = messages.get();
     LocalSession call(folder, session, terminal, store, runPlugin, options);
     result = call.run();
     terminal.write("\r\n");
