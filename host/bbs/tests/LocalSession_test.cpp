@@ -191,18 +191,39 @@ TEST_F(LocalSessionTest, TimeGrantedFollowsTheLevelTableAndTodaysUse) {
   }
 }
 
-TEST_F(LocalSessionTest, LastcallRunsFromTheMenu) {
+// Installs a module of this build in the BBS and runs modules for real;
+// false when the build has no such module.
+bool installModule(const std::string &name, const std::string &bbs,
+                   LocalSession::ModuleRunner &runner) {
   const char *build = std::getenv("TVX_BUILD_DIR");
-  std::string module = std::string(build != nullptr ? build : "") + "/modules/lastcall.so";
+  std::string module = std::string(build != nullptr ? build : "") + "/modules/" + name;
   if (build == nullptr || !std::filesystem::exists(module))
-    GTEST_SKIP() << "lastcall.so is not built";
-  std::filesystem::copy_file(module, bbs + "/lastcall.so");
+    return false;
+  std::filesystem::copy_file(module, bbs + "/" + name);
   runner = [](Session &session, const std::string &path, const std::vector<std::string> &words,
               std::string &error) {
     ModuleRun outcome = runModule(session, path, words);
     error = outcome.error;
     return outcome.loaded;
   };
+  return true;
+}
+
+TEST_F(LocalSessionTest, TheBanksDepositComesOutOfTodaysTime) {
+  if (!installModule("horavex.so", bbs, runner))
+    GTEST_SKIP() << "horavex.so is not built";
+  std::uint16_t before = RecordBytes::get16(user("Anna Koivu").data() + timeBalanceOffset);
+  // Past the intro, deposit 10 minutes, leave the bank, log off.
+  EXPECT_EQ(call("Anna Koivu\rcaller\rH\rDT10\rQG"), 0);
+  BbsUser anna = user("Anna Koivu");
+  EXPECT_EQ(RecordBytes::get16(anna.data() + timeBalanceOffset), before + 10);
+  EXPECT_EQ(anna.minutesToday(), 10) << "no time passed on the clock; the deposit counts";
+  EXPECT_TRUE(std::filesystem::exists(bbs + "/Horavex.Bin"));
+}
+
+TEST_F(LocalSessionTest, LastcallRunsFromTheMenu) {
+  if (!installModule("lastcall.so", bbs, runner))
+    GTEST_SKIP() << "lastcall.so is not built";
   EXPECT_EQ(call("Sysop\rdemo\rL\rG"), 0);
   size_t table = output.find("Online");
   ASSERT_NE(table, std::string::npos) << output;
