@@ -20,7 +20,7 @@ bool HostMessageRecord::readFirst(int16_t area, int32_t from) {
 }
 
 bool HostMessageRecord::readNext(int16_t area) {
-  std::memset(bytes_, 0, bufferSize);
+  // The host goes on from the message the record holds, so the record stays as it is.
   return HostNextMessage(bytes_, area, forward) != 0;
 }
 

@@ -38,7 +38,8 @@ public:
 
   HostMessageRecord();
 
-  // HostFirstMessage from the given number on, or HostNextMessage, reading forward.
+  // HostFirstMessage from the given number on, or HostNextMessage after the message the record
+  // holds, reading forward.
   bool readFirst(int16_t area, int32_t from);
   bool readNext(int16_t area);
 

@@ -8,10 +8,6 @@
 namespace {
 
 FakeMessageBase *base = nullptr;
-struct Cursor {
-  int area = 0;
-  size_t index = 0;
-} cursor;
 uintptr_t originalWaitKey = 0;
 uintptr_t originalInput = 0;
 
@@ -92,7 +88,6 @@ int16_t firstMessage(uint8_t *buffer, int16_t number, int16_t, int32_t from) {
     return 0;
   for (size_t i = 0; i < area->messages.size(); ++i) {
     if (area->messages[i].number >= from) {
-      cursor = {number, i};
       fillMessage(buffer, area->messages[i]);
       return 1;
     }
@@ -100,13 +95,19 @@ int16_t firstMessage(uint8_t *buffer, int16_t number, int16_t, int32_t from) {
   return 0;
 }
 
+// Like the host, goes on after the number of the message the record holds.
 int16_t nextMessage(uint8_t *buffer, int16_t number, int16_t) {
   FakeArea *area = findArea(number);
-  if (area == nullptr || cursor.area != number || cursor.index + 1 >= area->messages.size())
+  if (area == nullptr)
     return 0;
-  ++cursor.index;
-  fillMessage(buffer, area->messages[cursor.index]);
-  return 1;
+  int32_t previous = LittleEndian::loadInt32(buffer);
+  for (const FakeMessage &m : area->messages) {
+    if (m.number > previous) {
+      fillMessage(buffer, m);
+      return 1;
+    }
+  }
+  return 0;
 }
 
 int16_t messageText(const uint8_t *buffer, char *text, int16_t maximum) {
@@ -170,7 +171,6 @@ template <typename Function> void install(HostCall::Number number, Function *fun
 
 FakeMessageBase::FakeMessageBase(TestHost &testHost) : host(testHost) {
   base = this;
-  cursor = {};
   using namespace HostCall;
   originalWaitKey = tvxHostCallTable[WaitKey];
   originalInput = tvxHostCallTable[Input];
