@@ -3,33 +3,18 @@
 #include "bank/horavex/AccountOperations.h"
 #include "bank/horavex/BankModes.h"
 #include "bank/horavex/BankScreen.h"
+#include "bank/horavex/BankbookViewer.h"
+#include "bank/horavex/ExternalSupport.h"
 #include "bank/horavex/LoanOperations.h"
+#include "bank/horavex/SysopMenu.h"
+#include "bank/horavex/Transfers.h"
+#include "bank/horavex/UserLists.h"
 #include "common/screen/Screen.h"
 #include "frame/HostServices.h"
 
 namespace {
 
 enum Operation { opDeposit = 0, opWithdraw, opTransfer, opBuy, opBorrow, opRepay };
-
-// Transfers between callers come with the user selection; until then the operation only says
-// what the caller's level does not allow and changes nothing.
-bool transferTime(BankSession &session) {
-  if (!session.rules.canTransferTime) {
-    showBankError(NoTimeTransfer);
-    return false;
-  }
-  showOperationTitle("Transfer Time");
-  return false;
-}
-
-bool transferKbytes(BankSession &session) {
-  if (!session.rules.canTransferKbyte) {
-    showBankError(NoKbyteTransfer);
-    return false;
-  }
-  showOperationTitle("Transfer Kbyte");
-  return false;
-}
 
 using OperationFunction = bool (*)(BankSession &);
 
@@ -102,8 +87,8 @@ void runInteractiveBank(BankSession &session) {
     HostShowFile(session.rules.noAccessScreen.text(), 0, 0);
     return;
   }
-  // The orders of the external support file are applied here once that file is supported;
-  // they load other users' rules, so the caller's are read again afterwards.
+  // The external support orders load other users' rules: the caller's are read again.
+  runExternalSupport(session);
   session.loadRules();
   session.touchLastUsed();
   session.writeRecord(0, bankbookSessionStart);
@@ -140,14 +125,20 @@ void runInteractiveBank(BankSession &session) {
     case 'P':
       runOperation(session, opRepay);
       break;
-    case 'L': // the account list and the bankbook viewer come with the user lists
+    case 'L':
+      listAccounts(session);
+      redraw = true;
+      break;
     case 'K':
-    case 'R':
+      showBankbook(session);
       redraw = true;
       break;
     case 'S':
-      // The sysop menu: nothing visible happens for a caller who is not the sysop.
-      redraw = false;
+      // Nothing visible happens for a caller who is not the sysop.
+      redraw = sysopMenu(session);
+      break;
+    case 'R':
+      redraw = true;
       break;
     case '?':
       HostShowFile("Hx_Help", 0, 0);

@@ -50,7 +50,7 @@ std::int16_t readAmount() {
   return parseAmount(answer);
 }
 
-void drawAccountScreen(const BankSession &session) {
+void drawScreenTop() {
   HostPrintf("\x0c");
   HostGotoXY(1, 1);
   printRuleRow(rules(78));
@@ -58,27 +58,47 @@ void drawAccountScreen(const BankSession &session) {
   printRuleRow(rules(78));
   HostPrintf("\n");
   printRuleRow(rules(38) + "\xc2" + rules(39));
+}
+
+void drawColumnsRule() {
+  printRuleRow(rules(38) + "\xc5" + rules(39));
+}
+
+void drawMenuTopRule() {
+  printRuleRow(String(rule) + "\xc2" + rules(24) + "\xc2" + rules(11) + "\xc1" + rules(12) +
+               "\xc2" + rules(24) + "\xc2" + rule);
+}
+
+void drawOwnerLine(const char *prefix, const String &name) {
+  String owner(prefix);
+  owner += name;
+  owner.justify(String::justifyCentre, 79);
+  HostGotoXY(1, 4);
+  HostPrintf("\x02%s", owner.text());
+}
+
+void drawAccountScreen(const BankSession &session) {
+  drawScreenTop();
   HostPrintf("  \x06Total Time Deposited \x07.......:        \x05\xb3  \x06Total KByte Deposited "
              "\x07.......:\n");
   HostPrintf("  \x06Today Time Deposited \x07.......:        \x05\xb3  \x06Today KByte Deposited "
              "\x07.......:\n");
   HostPrintf("  \x06Today Time Withdrawn \x07.......:        \x05\xb3  \x06Today KByte Withdrawn "
              "\x07.......:\n");
-  printRuleRow(rules(38) + "\xc5" + rules(39));
+  drawColumnsRule();
   HostPrintf("  \x06Time to pay back \x07...........:        \x05\xb3  \x06KByte to pay back "
              "\x07...........:\n");
   HostPrintf("  \x06"
              "Days until payback date \x07....:        \x05\xb3  \x06"
              "Days until payback date \x07.....:\n");
-  printRuleRow(rules(38) + "\xc5" + rules(39));
+  drawColumnsRule();
   HostPrintf("  \x06Remaining time to withdraw \x07.:        \x05\xb3  \x06Remaining KBytes to "
              "withdraw \x07:\n");
   HostPrintf("  \x06Remaining time to deposit \x07..:        \x05\xb3  \x06Remaining KBytes to "
              "deposit \x07.:\n");
   HostPrintf("  \x06Remaining time for today \x07...:        \x05\xb3  \x06Remaining KBytes for "
              "today \x07..:\n");
-  printRuleRow(String(rule) + "\xc2" + rules(24) + "\xc2" + rules(11) + "\xc1" + rules(12) +
-               "\xc2" + rules(24) + "\xc2" + rule);
+  drawMenuTopRule();
   HostPrintf(" \x05 \xb3 \x01"
              "D\x06"
              "eposit  Time / KByte  \x05\xb3 \x06"
@@ -97,26 +117,18 @@ void drawAccountScreen(const BankSession &session) {
   HostPrintf(" \x05 \xc0%s\xc1%s\xc1%s\xd9 \n", rules(24).text(), rules(24).text(),
              rules(24).text());
 
-  String owner("Account for ");
-  owner += session.callerName();
-  owner.justify(String::justifyCentre, 79);
-  HostGotoXY(1, 4);
-  HostPrintf("\x02%s", owner.text());
+  drawOwnerLine("Account for ", session.callerName());
 }
 
-namespace {
-
-void printValue(int column, int row, unsigned value) {
+void printAccountValue(int column, int row, unsigned value) {
   HostGotoXY(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row));
   HostPrintf("\x03%5u", value);
 }
 
-void printDays(int column, int row, std::uint16_t borrowed, std::int16_t days) {
+void printPaybackDays(int column, int row, std::uint16_t borrowed, std::int16_t days) {
   HostGotoXY(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row));
   HostPrintf("%c%5d", borrowed != 0 && days <= 3 ? 0x13 : 0x03, days);
 }
-
-} // namespace
 
 void showAccountValues(const BankSession &session) {
   AccountFields account = session.account();
@@ -124,24 +136,24 @@ void showAccountValues(const BankSession &session) {
   LiveAllowance live = session.live();
   Date today = session.today();
 
-  printValue(33, 6, account.timeBalance());
-  printValue(33, 7, account.timeDepositedToday());
-  printValue(33, 8, account.timeWithdrawnToday());
-  printValue(74, 6, account.kbyteBalance());
-  printValue(74, 7, account.kbytesDepositedToday());
-  printValue(74, 8, account.kbytesWithdrawnToday());
-  printValue(33, 10, account.timeBorrowed());
-  printDays(33, 11, account.timeBorrowed(),
-            daysUntilPayback(account.timeBorrowed(), account.timePaybackDate(), today));
-  printValue(74, 10, account.kbytesBorrowed());
-  printDays(74, 11, account.kbytesBorrowed(),
-            daysUntilPayback(account.kbytesBorrowed(), account.kbytePaybackDate(), today));
-  printValue(33, 13, timeWithdrawable(account, rules, live));
-  printValue(33, 14, timeDepositable(account, rules, live));
-  printValue(33, 15, static_cast<std::uint16_t>(live.timeLeft));
-  printValue(74, 13, kbytesWithdrawable(account, rules));
-  printValue(74, 14, kbytesDepositable(account, rules, live));
-  printValue(74, 15, static_cast<std::uint16_t>(live.kbytesLeft));
+  printAccountValue(33, 6, account.timeBalance());
+  printAccountValue(33, 7, account.timeDepositedToday());
+  printAccountValue(33, 8, account.timeWithdrawnToday());
+  printAccountValue(74, 6, account.kbyteBalance());
+  printAccountValue(74, 7, account.kbytesDepositedToday());
+  printAccountValue(74, 8, account.kbytesWithdrawnToday());
+  printAccountValue(33, 10, account.timeBorrowed());
+  printPaybackDays(33, 11, account.timeBorrowed(),
+                   daysUntilPayback(account.timeBorrowed(), account.timePaybackDate(), today));
+  printAccountValue(74, 10, account.kbytesBorrowed());
+  printPaybackDays(74, 11, account.kbytesBorrowed(),
+                   daysUntilPayback(account.kbytesBorrowed(), account.kbytePaybackDate(), today));
+  printAccountValue(33, 13, timeWithdrawable(account, rules, live));
+  printAccountValue(33, 14, timeDepositable(account, rules, live));
+  printAccountValue(33, 15, static_cast<std::uint16_t>(live.timeLeft));
+  printAccountValue(74, 13, kbytesWithdrawable(account, rules));
+  printAccountValue(74, 14, kbytesDepositable(account, rules, live));
+  printAccountValue(74, 15, static_cast<std::uint16_t>(live.kbytesLeft));
 }
 
 void showIntroScreen() {

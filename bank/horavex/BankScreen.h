@@ -27,6 +27,18 @@ std::int16_t readAmount();
 
 // The frame of the account screen (everything but the values).
 void drawAccountScreen(const BankSession &session);
+
+// Pieces of the frame that the sysop screen shares: rows 1 to 5 (clear screen, rule, title,
+// rule, empty row, the rule that opens the two columns), the rule between the column blocks,
+// the rule that opens the menu box, and the owner line on row 4 ("Account for ...").
+void drawScreenTop();
+void drawColumnsRule();
+void drawMenuTopRule();
+void drawOwnerLine(const char *prefix, const String &name);
+// A value of the account screen at its place ("\x03%5u"), and the days until a payback date
+// ("%c%5d", colour code 0x13 when a debt is due within 3 days, else 3).
+void printAccountValue(int column, int row, unsigned value);
+void printPaybackDays(int column, int row, std::uint16_t borrowed, std::int16_t days);
 // The values of the account screen.
 void showAccountValues(const BankSession &session);
 // The intro screen: two boxes, the name and version, the title and the build date and time.

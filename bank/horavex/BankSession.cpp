@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bank/Bankbook.h"
+#include "bank/DateOrder.h"
 #include "bank/HomeDirectory.h"
 #include "common/HostConfig.h"
 #include "common/HostUserRecord.h"
@@ -117,4 +118,31 @@ LiveAllowance BankSession::live() const {
   allowance.maxTimeLeft = HostMaxTimeLeft();
   allowance.kbytesLeft = kbytesLeftToday();
   return allowance;
+}
+
+std::int32_t BankSession::callerNumber() const {
+  return hostUserNumber();
+}
+
+String BankSession::userFileDirectory() const {
+  const std::uint8_t *config = hostConfigRecord();
+  if (config != nullptr) {
+    const std::uint8_t *field = config + HostConfig::systemDirectoryOffset;
+    std::size_t length = LittleEndian::textLength(field, HostConfig::systemDirectoryWidth);
+    if (length > 0) {
+      String directory;
+      for (std::size_t i = 0; i < length; ++i)
+        directory += static_cast<char>(field[i]);
+      return directory;
+    }
+  }
+  return String(hostSystemDirectory());
+}
+
+String BankSession::dateInCallerOrder(const Date &date) const {
+  return dateInOrder(date, caller().dateOrder());
+}
+
+const char *BankSession::callerDateTemplate() const {
+  return dateOrderTemplate(caller().dateOrder());
 }

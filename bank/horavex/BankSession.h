@@ -11,7 +11,15 @@
 #include "bank/BankLimits.h"
 #include "bank/BankRules.h"
 #include "common/Date.h"
+#include "common/ItemList.h"
 #include "common/String.h"
+
+// An item of a list of user record numbers.
+class UserNumberItem : public ListItem {
+public:
+  explicit UserNumberItem(std::int32_t number) : number(number) {}
+  std::int32_t number;
+};
 
 // The bank's name, version and title, as the screens show them.
 constexpr const char *bankName = "Horavex";
@@ -69,6 +77,19 @@ public:
 
   // Time and kbytes left, from the host.
   LiveAllowance live() const;
+
+  // The caller's record number in the host's user base.
+  std::int32_t callerNumber() const;
+  // The directory of the host's user files (UsersTx.Bbs, UsersIdx.Bbs): the one the host
+  // configuration names, else the host's system directory.
+  String userFileDirectory() const;
+  // A date in the order the caller chose for dates (the date-order byte of the caller's record).
+  String dateInCallerOrder(const Date &date) const;
+  // The template of the caller's date order, which heads the date columns.
+  const char *callerDateTemplate() const;
+
+  // The user record numbers the last user search found (UserNumberItem), in file order.
+  ItemList searchResult;
 
   // The menu marker, (0, 0) when none is drawn.
   std::int16_t markerColumn = 0;

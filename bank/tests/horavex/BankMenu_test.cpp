@@ -118,7 +118,8 @@ TEST_F(BankMenu, TransferNeedsAtLeastOnePermission) {
 
 TEST_F(BankMenu, KeysOfTheListsAndTheSysopMenuChangeNothing) {
   account().setTimeBalance(50);
-  runMenu("LKSR?Q");
+  // L: an empty search text and the pause; K: 0 days quits the viewer; S: not the sysop.
+  runMenu("L\r\rK0\rSR?Q");
   EXPECT_EQ(account().timeBalance(), 50);
   ASSERT_EQ(host_.shownFiles.size(), 1u);
   EXPECT_EQ(host_.shownFiles[0], "Hx_Help");

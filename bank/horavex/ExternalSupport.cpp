@@ -1,0 +1,148 @@
+#include "bank/horavex/ExternalSupport.h"
+
+#include "bank/BankLimits.h"
+#include "bank/Bankbook.h"
+#include "bank/BankbookRecord.h"
+#include "bank/SupportOrder.h"
+#include "bank/horavex/BankScreen.h"
+#include "common/DataFile.h"
+#include "common/DosPath.h"
+#include "common/HostUserRecord.h"
+#include "common/UserIndexFile.h"
+#include "common/screen/LibraryError.h"
+#include "common/screen/Screen.h"
+#include "frame/HostServices.h"
+
+namespace {
+
+constexpr std::uint16_t fileBufferSize = 4096;
+constexpr std::uint16_t supportFileMode =
+    DataFile::modeRead | DataFile::modeText | DataFile::modeDenyAll;
+
+void readOrders(DataFile &file, ItemList &orders) {
+  for (;;) {
+    String line = file.readLine();
+    if (line.isEmpty())
+      break;
+    SupportOrder *order = new SupportOrder;
+    if (!order->parse(line.text()) || !orders.append(order))
+      delete order;
+  }
+}
+
+// The first order of the list for the user whose name key is crc, or null.
+const SupportOrder *orderFor(ItemList &orders, std::uint32_t crc) {
+  for (orders.first(); !orders.atEnd(); orders.next()) {
+    const SupportOrder *order = static_cast<const SupportOrder *>(orders.get());
+    if (order->isFor(crc))
+      return order;
+  }
+  return nullptr;
+}
+
+void record(BankSession &session, const String &user, std::uint16_t amount, std::uint16_t type) {
+  writeBankbookRecord(session.home().text(), user.text(), nullptr, amount, type);
+}
+
+// A charge larger than the balance: the rest becomes a time loan with the user's interest.
+void chargeWithLoan(BankSession &session, std::uint8_t *userRecord, const SupportOrder &order,
+                    std::uint16_t charge) {
+  HostUserRecord user(userRecord);
+  AccountFields account(userRecord);
+  BankRules rules = loadBankRules(session.home().text(), user.securityLevel());
+  std::uint16_t shortfall = static_cast<std::uint16_t>(charge - account.timeBalance());
+  std::uint16_t loan = loanDebt(shortfall, rules.timeIntrest);
+  record(session, user.name(), loan, bankbookExternalLoan);
+  account.setTimeBalance(0);
+  account.setTimeBorrowed(static_cast<std::uint16_t>(account.timeBorrowed() + loan));
+  Date today = session.today();
+  std::int16_t days = 0;
+  if (account.timePaybackDate().day == 0) {
+    account.setTimePaybackDate(daysAhead(today, rules.timeRedemption));
+    days = static_cast<std::int16_t>(rules.timeRedemption);
+  } else {
+    days = Date::daysBetween(account.timePaybackDate(), today);
+  }
+  HostPrintf("%c\xfe %c%s %chas to repay %c%u%c minutes in %c%u%c days...\n", 1, 3,
+             order.name.text(), 6, 3, loan, 6, 3, static_cast<std::uint16_t>(days), 6);
+}
+
+// Applies an order to user number; false when the user's record cannot be read or stored.
+bool apply(BankSession &session, std::int32_t number, const SupportOrder &order) {
+  std::uint8_t userRecord[HostUserRecord::size];
+  if (!session.readUserRecord(number, userRecord))
+    return false;
+  String name = HostUserRecord(userRecord).name();
+  AccountFields account(userRecord);
+  record(session, name, 0, bankbookSessionStart);
+  std::uint16_t amount = static_cast<std::uint16_t>(order.amount);
+  if (order.amount > 0) {
+    HostPrintf("%c\xfe %cDeposited %c%ld %cminutes to the account of %c%s%c!\n", 1, 6, 3,
+               order.amount, 6, 3, order.name.text(), 6);
+    account.setTimeBalance(static_cast<std::uint16_t>(account.timeBalance() + amount));
+    record(session, name, amount, bankbookExternalDeposit);
+  } else if (order.amount < 0) {
+    std::uint16_t charge = static_cast<std::uint16_t>(-amount);
+    HostPrintf("%c\xfe %cWithdrawnn %c%u %cminutes from the account of %c%s%c!\n", 1, 6, 3, charge,
+               6, 3, order.name.text(), 6);
+    record(session, name, charge, bankbookExternalWithdrawal);
+    if (charge <= account.timeBalance())
+      account.setTimeBalance(static_cast<std::uint16_t>(account.timeBalance() - charge));
+    else
+      chargeWithLoan(session, userRecord, order, charge);
+  }
+  return session.writeUserRecord(number, userRecord);
+}
+
+} // namespace
+
+void runExternalSupport(BankSession &session) {
+  const String &fileName = session.rules.externalSupport;
+  if (fileName.isEmpty())
+    return;
+  DataFile file;
+  if (!file.open(fileName.text(), supportFileMode, fileBufferSize))
+    return;
+
+  HostPrintf("\n\n");
+  printBankBanner();
+  HostPrintf("\n%cThe TimeBank is reading the External Support File...\n%c", 3, 7);
+  HostPrintf("%s\n\n", String('\xc4', 52).text());
+
+  ItemList orders;
+  readOrders(file, orders);
+
+  UserIndexFile index(session.userFileDirectory().text());
+  if (!index.open(DataFile::modeRead | DataFile::modeDenyNone, fileBufferSize)) {
+    // Nothing is applied and the file stays for the next start of the bank.
+    libraryError("Can't open %s: the external support file %s is kept", index.name().text(),
+                 fileName.text());
+    HostPrintf("%c\xfe %cThe user index can't be read: the orders are kept for the next time.\n", 1,
+               6);
+    file.close();
+    HostPrintf("\n\n");
+    pressEnter(24);
+    return;
+  }
+
+  std::uint16_t count = index.recordCount();
+  for (std::uint16_t i = 0; i < count; ++i) {
+    if (!index.read(i))
+      continue;
+    const SupportOrder *order = orderFor(orders, index.nameCrc());
+    if (order == nullptr)
+      continue;
+    if (!apply(session, i, *order))
+      libraryError("External support: the record of user %u can't be changed (%s:%ld)", i,
+                   order->name.text(), static_cast<long>(order->amount));
+  }
+
+  // Deleted while still held, so no other node opens it in between.
+  int removed = DosPath::removeFile(fileName.text());
+  if (removed != 0)
+    libraryError("Can't delete the external support file %s (error %d)", fileName.text(), removed);
+  file.close();
+  HostPrintf("\n\n");
+  pressEnter(24);
+  index.close();
+}
