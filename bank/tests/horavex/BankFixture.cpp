@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bank/Bankbook.h"
 #include "bank/horavex/BankModes.h"
 #include "common/Clock.h"
 #include "common/LittleEndian.h"
+#include "common/NameCrc.h"
 #include "common/String.h"
 #include "frame/HostCallTable.h"
 #include "frame/PluginHeader.h"
@@ -52,6 +54,8 @@ void BankFixture::SetUp() {
   setTerminalFlags(0x2);
   AccountFields(host_.userRecord.data()).setLastUsedDate(Date(5, 3, 94));
   setSysopName("Sam Sysop");
+  // The user files lie in the home directory, as the configuration says.
+  LittleEndian::storeText(host_.configRecord.data() + 239, 61, (home_ + "/").c_str());
   host_.timeLeft = 60;
   host_.maxTimeLeft = 120;
   host_.publish();
@@ -154,4 +158,57 @@ std::string errorLine(const char *message) {
     if (!((*p >= 1 && *p <= 7) || (*p >= 0x11 && *p <= 0x17)))
       visible += *p;
   return visible;
+}
+
+int BankFixture::addUser(const char *name, std::uint16_t level,
+                         const std::function<void(AccountFields &)> &edit) {
+  int n = static_cast<int>(host_.users.size());
+  host_.users.emplace_back();
+  std::uint8_t *record = n == host_.userNumber ? host_.userRecord.data() : host_.users[n].data();
+  LittleEndian::storeText(record + 0x04, 36, name);
+  LittleEndian::storeUInt16(record + 0x60, level);
+  AccountFields fields(record);
+  if (edit)
+    edit(fields);
+  return n;
+}
+
+AccountFields BankFixture::user(int n) {
+  return AccountFields(n == host_.userNumber ? host_.userRecord.data() : host_.users[n].data());
+}
+
+std::string BankFixture::userName(int n) {
+  const char *name = reinterpret_cast<const char *>(user(n).record() + 0x04);
+  return std::string(name, strnlen(name, 36));
+}
+
+void BankFixture::writeUserFiles() {
+  std::ofstream extension(home_ + "/UsersTx.Bbs", std::ios::binary | std::ios::trunc);
+  std::ofstream index(home_ + "/UsersIdx.Bbs", std::ios::binary | std::ios::trunc);
+  for (int n = 0; n < static_cast<int>(host_.users.size()); ++n) {
+    std::vector<std::uint8_t> record(711, 0);
+    std::string name = userName(n);
+    std::memcpy(record.data(), name.c_str(), name.size());
+    AccountView from = user(n);
+    AccountFields to(record.data(), AccountLayout::extensionRecord);
+    for (int i = 0; i < accountCounterCount; ++i)
+      to.setCounter(static_cast<AccountCounter>(i), from.counter(static_cast<AccountCounter>(i)));
+    to.setLastUsedDate(from.lastUsedDate());
+    to.setTimePaybackDate(from.timePaybackDate());
+    to.setKbytePaybackDate(from.kbytePaybackDate());
+    extension.write(reinterpret_cast<const char *>(record.data()), 711);
+    std::uint8_t key[8] = {};
+    LittleEndian::storeUInt32(key, nameCrc(name.c_str()));
+    index.write(reinterpret_cast<const char *>(key), 8);
+  }
+}
+
+void BankFixture::appendRecord(const char *name, std::uint16_t amount, std::uint16_t type,
+                               const Date &date, const char *otherName) {
+  Bankbook file(home_.c_str());
+  ASSERT_TRUE(file.open(Bankbook::appendMode));
+  file.record = BankbookRecord(name, otherName, amount, type);
+  file.record.setDate(date);
+  ASSERT_TRUE(file.append());
+  file.close();
 }

@@ -4,6 +4,7 @@
 // records and the rendered screen afterwards.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,20 @@ protected:
   void setTerminalFlags(std::uint32_t flags);
   std::uint32_t terminalFlags();
 
+  // The host's user base: record n is host_.users[n], but the caller's own number
+  // (host_.userNumber) lives in host_.userRecord. addUser appends a user with a level and an
+  // account; writeUserFiles writes UsersTx.Bbs (names and account fields) and UsersIdx.Bbs
+  // (name keys) of every record into the user-file directory of the configuration (home_).
+  int addUser(const char *name, std::uint16_t level = callerLevel,
+              const std::function<void(AccountFields &)> &edit = {});
+  void writeUserFiles();
+  // Record n as the bank sees it: the current-user record for the caller's own number.
+  AccountFields user(int n);
+  std::string userName(int n);
+
+  // A bankbook record appended as the bank does, with a date of its own.
+  void appendRecord(const char *name, std::uint16_t amount, std::uint16_t type, const Date &date,
+                    const char *otherName = nullptr);
   std::vector<BankbookRecord> bankbook() const;
   std::vector<std::uint8_t> bankbookBytes() const;
   // The screen as the caller sees it after the run.
