@@ -119,6 +119,8 @@ with tempfile.TemporaryDirectory() as work:
                        cwd=work, check=True, stdout=subprocess.DEVNULL)
         made.append("A.ARC")
     for name in made:
+        if os.path.exists(os.path.join(CORPUS, "archive_scan", name.lower().replace(".", "-"))):
+            continue  # archives carry their time of making: keep the seeds as they are
         with open(os.path.join(work, name), "rb") as archive:
             data = archive.read()
         put("archive_scan", name.lower().replace(".", "-"), data)
@@ -181,3 +183,28 @@ put("reply_import", "damaged", head + reply(" ", "ALL", "JOHN DOE", "ok", 1000, 
     b"\x00" * 128)
 put("reply_import", "bad-count", head + reply(" ", "ALL", "JOHN DOE", "one", 1, "", blocks=1))
 put("reply_import", "wrong-id", b"OTHERBBS".ljust(128) + reply(" ", "ALL", "A", "s", 1, "t"))
+
+# Telnet: cut count and cut sizes, then the wire bytes.
+put("telnet_input", "negotiation", bytes([2, 3, 5]) + b"\xff\xfb\x01\xff\xfd\x03ab\r\n\xff\xffc\r\x00"
+    b"\xff\xfa\x18\x00ANSI\xff\xf0d\xff\xf1")
+put("telnet_input", "split-iac", bytes([3, 1, 1, 1]) + b"\xff\xff\xff\xfa\xff\xff\xf0\xff\xf0\r")
+
+# Drop files: a name choice, then the text.
+door32 = "2\r\n5\r\n38400\r\nTalvenix 1.0\r\n7\r\nAnn Lee\r\nannie\r\n20\r\n45\r\n1\r\n3\r\n"
+put("drop_file", "door32", bytes([0]) + door32.encode())
+doorsys = "\r\n".join(["COM1:", "38400", "8", "1", "19200", "Y", "Y", "Y", "Y", "Ann Lee",
+                       "Town, Land", "555", "555", "secret", "20", "12", "03/05/94", "3600",
+                       "60", "GR", "24", "Y", "", "", "", "7", "", "", "", "", "", "", "",
+                       "", "Sysop", "annie"]) + "\r\n"
+put("drop_file", "door-sys", bytes([1]) + doorsys.encode())
+dorinfo = "Talvenix BBS\r\nSYS\r\nOP\r\nCOM0\r\n0 BAUD,N,8,1\r\n0\r\nANN\r\nLEE\r\nTown\r\n1\r\n" \
+          "20\r\n99999\r\n-1\r\n"
+put("drop_file", "dorinfo", bytes([2]) + dorinfo.encode())
+chain = "7\r\nannie\r\nAnn Lee\r\n\r\n30\r\nM\r\n0\r\n03/05/94\r\n80\r\n24\r\n20\r\n0\r\n0\r\n1\r\n1\r\n" \
+        "3600\r\n"
+put("drop_file", "chain", bytes([4]) + chain.encode())
+put("drop_file", "by-content", bytes([6]) + door32.encode() + b"\x1atrailing")
+
+# External support file lines.
+put("support_order", "orders", "sample user:+15\r\nJOHN DOE : -30\r\n\r\nno colon here\r\n"
+    ":12\r\n  spaced  name  :   7x\r\nBig:99999999999\r\nNeg:-2147483649\r\n")

@@ -35,9 +35,10 @@ void fuzzHostInput(const uint8_t *data, size_t size) {
     call.maximum = static_cast<int16_t>(static_cast<int8_t>(input.byte()));
     call.mode = input.byte() % 2 == 0 ? HostCall::inputText : HostCall::inputDigits;
     int allowedLength = input.byte() % 4;
+    // A line feed in the key set is left out: it never matches (a typed one counts as CR).
     for (int j = 0; j < allowedLength; ++j) {
       char key = static_cast<char>(input.byte());
-      if (key != 0)
+      if (key != 0 && key != '\n')
         call.allowed += key;
     }
     calls.push_back(call);
@@ -74,8 +75,7 @@ void fuzzHostInput(const uint8_t *data, size_t size) {
       if (!call.allowed.empty()) {
         bool allowed = false;
         for (char c : call.allowed)
-          allowed = allowed || std::toupper(static_cast<unsigned char>(c)) == key ||
-                    (c == '\n' && key == '\r');
+          allowed = allowed || std::toupper(static_cast<unsigned char>(c)) == key;
         FUZZ_CHECK(allowed, "HostWaitKey answers a key that is not allowed");
       }
       break;

@@ -40,14 +40,15 @@ bool equalIgnoringCase(const std::string &a, const std::string &b) {
   return String(a.c_str()) == b.c_str();
 }
 
-// Whether writing can keep what was read. Three shapes cannot survive the text format itself,
+// Whether writing can keep what was read. Some shapes cannot survive the text format itself,
 // whatever the writer does: a key that begins with ";" or "[" (from an indented line) reads back
-// as a comment or a header, and an unnamed section that is not the first one (from a "[]"
-// header) or that carries a comment is written without a header, so its lines join the
-// section before it or its comment moves to its first entry.
+// as a comment or a header, and an unnamed section made by a "[]" header is written without a
+// header, so its lines join the section before it, its comment moves to its first entry, and
+// without entries it is gone.
 bool survivesWriting(const std::vector<Section> &sections) {
   for (size_t i = 0; i < sections.size(); ++i) {
-    if (sections[i].name.empty() && (i > 0 || !sections[i].comment.empty()))
+    if (sections[i].name.empty() &&
+        (i > 0 || !sections[i].comment.empty() || sections[i].entries.empty()))
       return false;
     for (const Entry &entry : sections[i].entries)
       if (entry.key[0] == ';' || entry.key[0] == '[')
