@@ -246,20 +246,27 @@ int missingError(const DosPath::Resolved &resolved) {
   return resolved.directoryExists ? dosFileNotFound : dosPathNotFound;
 }
 
-bool matchPart(const char *pattern, const char *name) {
+// The answer of matching one part: "never" means that no earlier "*" can help either.
+enum class PartMatch { yes, no, never };
+
+// A "*" tries every rest of the name. When the pattern after it fails on every rest, an earlier
+// "*" could only hand it a shorter rest, so the search gives up at once: patterns with many
+// stars take polynomial time instead of exponential.
+PartMatch matchPartFrom(const char *pattern, const char *name) {
   for (;;) {
     if (*pattern == 0)
-      return *name == 0;
+      return *name == 0 ? PartMatch::yes : PartMatch::no;
     if (*pattern == '*') {
       while (*pattern == '*')
         ++pattern;
       if (*pattern == 0)
-        return true;
+        return PartMatch::yes;
       for (const char *rest = name;; ++rest) {
-        if (matchPart(pattern, rest))
-          return true;
+        PartMatch result = matchPartFrom(pattern, rest);
+        if (result != PartMatch::no)
+          return result;
         if (*rest == 0)
-          return false;
+          return PartMatch::never;
       }
     }
     if (*pattern == '?') {
@@ -271,11 +278,15 @@ bool matchPart(const char *pattern, const char *name) {
       }
     } else if (std::tolower(static_cast<unsigned char>(*pattern)) !=
                std::tolower(static_cast<unsigned char>(*name))) {
-      return false;
+      return PartMatch::no;
     }
     ++pattern;
     ++name;
   }
+}
+
+bool matchPart(const char *pattern, const char *name) {
+  return matchPartFrom(pattern, name) == PartMatch::yes;
 }
 
 void splitExtension(const std::string &text, std::string &base, std::string &extension) {
