@@ -93,22 +93,6 @@ int positive(long value, long maximum) {
 
 } // namespace
 
-const char *dropFormatName(DropFormat format) {
-  switch (format) {
-  case DropFormat::Door32:
-    return "DOOR32.SYS";
-  case DropFormat::DoorSys:
-    return "DOOR.SYS";
-  case DropFormat::DorInfo:
-    return "DORINFOx.DEF";
-  case DropFormat::Chain:
-    return "CHAIN.TXT";
-  case DropFormat::None:
-    break;
-  }
-  return "no drop file";
-}
-
 std::vector<std::string> DropFileParser::splitLines(const std::string &text) {
   std::string body = text.substr(0, text.find('\x1a'));
   std::vector<std::string> lines;
