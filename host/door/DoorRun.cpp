@@ -241,6 +241,8 @@ int DoorRun::runCall() {
   if (!outcome.loaded)
     return fail(outcome.error);
 
+  if (outcome.end == SessionEnd::TimeOut)
+    terminal->write("\r\nYour time in the door is up.\r\n");
   clock.holdAt(limitSet);
   int added = session.timeLeft() - minutes;
   clock.release();

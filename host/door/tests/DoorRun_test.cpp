@@ -196,6 +196,7 @@ TEST_F(DoorRunTest, TheTimeLimitEndsTheCall) {
   ASSERT_TRUE(door.waitFor("Hello Olli Tammi, level 10, 1 minutes")) << door.output();
   door.send("T"); // the bank takes more than is left: nothing is left
   ASSERT_TRUE(door.waitFor("left 0\r\n")) << door.output();
+  EXPECT_TRUE(door.waitFor("Your time in the door is up.\r\n")) << door.output();
   EXPECT_EQ(door.exitCode(), 0);
   EXPECT_NE(ledger().find("minutes 1\tadded -1\tended time-out"), std::string::npos) << ledger();
   EXPECT_NE(log(1).find("probe: handler kind 7"), std::string::npos) << log(1);
