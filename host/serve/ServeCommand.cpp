@@ -1,0 +1,74 @@
+#include "host/serve/ServeCommand.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include "host/bbs/BbsFolder.h"
+#include "host/serve/ServeServer.h"
+
+namespace {
+
+const char *const serveUsage =
+    "usage: tvxhost serve [--dir DIR] [--listen ADDRESS:PORT] [--nodes N] [options]\n"
+    "The BBS in DIR (default: the current folder) as a telnet server: one node\n"
+    "process per caller, nodes numbered from 1; a caller past the last node hears\n"
+    "that the lines are busy. Connect with: telnet 127.0.0.1 2323\n"
+    "  --listen A:P    address and port (default 127.0.0.1:2323; port 0: any free\n"
+    "                  port, printed at start)\n"
+    "  --nodes N       callers at once (default 4, at most 255)\n"
+    "  --idle S        hang up a caller who types nothing for S seconds (default\n"
+    "                  300; 0: never)\n"
+    "  --sign-up       new callers may make an account\n"
+    "  --new-level N   the level of new callers (default: the lowest level of the\n"
+    "                  level table)\n"
+    "  --speed BPS     the speed for the caller log when the client tells none\n"
+    "                  (default 115200)\n"
+    "  --probe MS      how long to wait for the terminal's answers (default 1500)\n"
+    "  --utf8          send CP437 as UTF-8 (default: CP437 unchanged)\n"
+    "SIGTERM or SIGINT ends the server; calls in progress end as by a hang-up and\n"
+    "their records are stored.\n";
+
+volatile std::sig_atomic_t stopServer = 0;
+
+void onStop(int) {
+  stopServer = 1;
+}
+
+} // namespace
+
+int serveCommand(int argc, char **argv) {
+  ServeSettings settings;
+  std::string error;
+  bool help = false;
+  if (!settings.parse(argc, argv, error, help)) {
+    std::fprintf(stderr, "tvxhost serve: %s\n%s", error.c_str(), serveUsage);
+    return 2;
+  }
+  if (help) {
+    std::fputs(serveUsage, stdout);
+    return 0;
+  }
+  BbsFolder folder(settings.directory);
+  if (!folder.holdsBbs()) {
+    std::fprintf(stderr, "tvxhost serve: %s holds no BBS (no %s); make one with tvxhost init\n",
+                 folder.directory().c_str(), BbsFolder::configFile);
+    return 1;
+  }
+  folder.mapDrive();
+  std::signal(SIGPIPE, SIG_IGN);
+  struct sigaction action {};
+  action.sa_handler = onStop;
+  sigemptyset(&action.sa_mask);
+  for (int number : {SIGINT, SIGTERM, SIGHUP})
+    sigaction(number, &action, nullptr);
+
+  ServeServer server(settings);
+  if (!server.listen(error)) {
+    std::fprintf(stderr, "tvxhost serve: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("tvxhost serve: listening on %s:%d with %d nodes\n", settings.address.c_str(),
+              server.port(), settings.nodes);
+  std::fflush(stdout);
+  return server.run(stopServer);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "host/terminal/Terminal.h"
+
+struct telnet_t;
+union telnet_event_t;
+
+// A caller's telnet connection as a host terminal. The telnet protocol (option negotiation, IAC
+// escapes, sub-negotiations) is libtelnet's; this class asks the caller's client for what a BBS
+// needs: the server echoes and suppresses go-ahead, both directions binary (so CP437 passes
+// unchanged), the window size (NAWS) and the terminal speed.
+//
+// Input is a stream of bytes with the line ends of the network made single: CR LF and CR NUL
+// arrive as CR, a lone LF as CR. Output bytes 0xFF are doubled by libtelnet; while the client
+// has not agreed to binary output, a bare CR goes out as CR NUL.
+//
+// The connection counts as hung up when the socket closes or fails, when the stop flag (set by
+// a signal handler) is raised, or when the caller sent nothing for the idle limit.
+class TelnetTerminal : public Terminal {
+public:
+  explicit TelnetTerminal(int socket);
+  ~TelnetTerminal() override;
+  TelnetTerminal(const TelnetTerminal &) = delete;
+  TelnetTerminal &operator=(const TelnetTerminal &) = delete;
+
+  // Sends the option requests. The answers come in with the caller's bytes; settle() waits a
+  // while for them.
+  void negotiate();
+  // Handles what arrives for the given time (answers, window size, speed) and keeps any typed
+  // bytes for readByte.
+  void settle(int milliseconds);
+
+  bool write(const std::string &bytes) override;
+  int readByte(int timeoutMs) override;
+
+  // Seconds without a byte from the caller after which the connection counts as hung up; 0:
+  // never.
+  void setIdleLimit(int seconds) { idleLimitSeconds_ = seconds; }
+  bool idledOut() const { return idledOut_; }
+  // A flag that a signal handler raises to end the call.
+  void setStopFlag(const volatile std::sig_atomic_t *flag) { stopFlag_ = flag; }
+
+  // What the client told: window size (0 while unknown), terminal speed in bps (0 while
+  // unknown), terminal type (empty while unknown).
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+  std::int32_t speed() const { return speed_; }
+  const std::string &terminalType() const { return terminalType_; }
+  bool binaryOutput() const { return binaryOutput_; }
+  // Called whenever the client reports a new window size.
+  std::function<void(int columns, int rows)> onWindowSize;
+
+  bool isClosed() const { return closed_; }
+
+private:
+  static void onEvent(telnet_t *telnet, telnet_event_t *event, void *self);
+  void handle(telnet_event_t &event);
+  void received(const char *bytes, std::size_t size);
+  void subnegotiation(unsigned char option, const char *bytes, std::size_t size);
+  void sendRaw(const char *bytes, std::size_t size);
+  // Reads what the socket holds within timeoutMs; false when nothing came.
+  bool pump(int timeoutMs);
+  bool stopped() const;
+
+  int socket_;
+  telnet_t *telnet_ = nullptr;
+  std::deque<int> input_;
+  bool lastWasCr_ = false;
+  bool closed_ = false;
+  bool binaryOutput_ = false;
+  bool idledOut_ = false;
+  int idleLimitSeconds_ = 0;
+  std::int64_t lastInputMs_ = 0;
+  const volatile std::sig_atomic_t *stopFlag_ = nullptr;
+  int columns_ = 0;
+  int rows_ = 0;
+  std::int32_t speed_ = 0;
+  std::string terminalType_;
+};

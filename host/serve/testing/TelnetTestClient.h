@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct telnet_t;
+union telnet_event_t;
+
+// A scripted telnet caller for tests, on loopback: connects, agrees to what the server asks
+// (binary, window size, terminal speed and type), answers the terminal queries as an ANSI (and,
+// when told, RIPscrip) terminal would, and collects what the server shows. Every wait is bounded
+// by its time-out.
+class TelnetTestClient {
+public:
+  struct Terminal {
+    bool ansi = true;
+    bool rip = false;
+    int columns = 80;
+    int rows = 25;
+    std::int32_t speed = 0; // 0: the client does not offer its speed
+    std::string type = "ANSI";
+  };
+
+  TelnetTestClient();
+  explicit TelnetTestClient(Terminal terminal);
+  ~TelnetTestClient();
+  TelnetTestClient(const TelnetTestClient &) = delete;
+  TelnetTestClient &operator=(const TelnetTestClient &) = delete;
+
+  // Connects to 127.0.0.1:port; false when that fails within timeoutMs.
+  bool connect(int port, int timeoutMs = 5000);
+  // Drops the connection at once (a caller who hangs up).
+  void hangUp();
+  bool connected() const { return socket_ >= 0 && !closed_; }
+
+  // Sends the bytes as typed keys.
+  bool send(const std::string &keys);
+  // Waits until text has arrived after the cursor; moves the cursor behind it. False on a
+  // time-out or when the server closed the connection first.
+  bool expect(const std::string &text, int timeoutMs = 10000);
+  // Waits until the server closes the connection; false on a time-out.
+  bool waitForClose(int timeoutMs = 10000);
+  // Everything the server showed (telnet commands removed), and the part after the cursor.
+  const std::string &received() const { return received_; }
+  std::string unread() const { return received_.substr(cursor_); }
+  void skipAll() { cursor_ = received_.size(); }
+
+  // What the server negotiated.
+  bool serverEchoes() const { return serverEchoes_; }
+  bool binaryFromServer() const { return binaryFromServer_; }
+
+private:
+  static void onEvent(telnet_t *telnet, telnet_event_t *event, void *self);
+  void handle(telnet_event_t &event);
+  void answerQueries();
+  void sendRaw(const char *bytes, std::size_t size);
+  bool pump(int timeoutMs);
+
+  Terminal terminal_;
+  int socket_ = -1;
+  bool closed_ = false;
+  telnet_t *telnet_ = nullptr;
+  std::string received_;
+  std::size_t cursor_ = 0;
+  std::size_t scanned_ = 0; // terminal queries are answered up to here
+  bool serverEchoes_ = false;
+  bool binaryFromServer_ = false;
+};
