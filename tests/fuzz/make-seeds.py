@@ -208,3 +208,9 @@ put("drop_file", "by-content", bytes([6]) + door32.encode() + b"\x1atrailing")
 # External support file lines.
 put("support_order", "orders", "sample user:+15\r\nJOHN DOE : -30\r\n\r\nno colon here\r\n"
     ":12\r\n  spaced  name  :   7x\r\nBig:99999999999\r\nNeg:-2147483649\r\n")
+
+# External support runs: interest, the users' time balance and one user's debt, then the file.
+put("external_support", "pay-and-charge", bytes([10, 10, 0, 0, 0]) +
+    b"sample user:+15\r\nJOHN DOE:-30\r\nsample user:+99\r\nnobody:5\r\n")
+put("external_support", "loan-on-debt", bytes([25, 5, 0, 40, 0]) + b"John Doe:-100\r\nAnn Lee:0\r\n"
+    b"Anna Berg:70000\r\n")
