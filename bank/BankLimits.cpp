@@ -115,7 +115,12 @@ std::int16_t daysUntilPayback(std::uint16_t borrowed, const Date &paybackDate, c
 }
 
 Date daysAhead(const Date &today, int days) {
-  return Date(today.dayNumber() + days);
+  // A stored date holds the years 1900 to 2155: a day beyond them is the nearest one it holds,
+  // rather than a year byte that wraps round to a date long past.
+  static const DayNumber first = Date(1, 1, 0).dayNumber();
+  static const DayNumber last = Date(31, 12, 255).dayNumber();
+  DayNumber day = today.dayNumber() + days;
+  return Date(day < first ? first : day > last ? last : day);
 }
 
 ForcedRepayment forcedRepayment(std::uint16_t borrowed, std::int32_t liveLeft,

@@ -57,7 +57,8 @@ std::uint16_t loanDebt(std::uint16_t amount, std::uint16_t interest);
 
 // Days from today to the payback date (negative once it has passed); 0 without a debt.
 std::int16_t daysUntilPayback(std::uint16_t borrowed, const Date &paybackDate, const Date &today);
-// The date days ahead of today.
+// The date days ahead of today (behind for negative days), kept within the years a stored date
+// holds, 1900 to 2155.
 Date daysAhead(const Date &today, int days);
 
 // What the bank takes back of an overdue debt: two thirds (rounded down after dividing by 3) of

@@ -181,6 +181,10 @@ TEST(BankLimits, DaysUntilPayback) {
   EXPECT_EQ(daysUntilPayback(10, Date(4, 3, 94), today), -1);
   EXPECT_TRUE(daysAhead(today, 31) == Date(5, 4, 94));
   EXPECT_TRUE(daysAhead(Date(31, 12, 155), 1) == Date(1, 1, 156)); // past 2027
+  // The last years a date holds: a payback date never wraps round to 1900.
+  EXPECT_TRUE(daysAhead(Date(1, 12, 255), 30) == Date(31, 12, 255));
+  EXPECT_TRUE(daysAhead(Date(1, 12, 255), 365) == Date(31, 12, 255));
+  EXPECT_TRUE(daysAhead(Date(2, 1, 0), -5) == Date(1, 1, 0));
 }
 
 TEST(BankLimits, AmountsAreSigned16BitDecimals) {
