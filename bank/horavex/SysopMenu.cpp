@@ -204,6 +204,11 @@ bool sysopMenu(BankSession &session) {
     HostGotoXY(1, selectRow);
     HostPrintf("\x07Select : ");
     int key = HostWaitKey("0123456789LWPRQC\x1b");
+    if ((key >= '0' && key <= '9') || key == 'C') {
+      // The user may be on line on another node: the change goes onto the record as it is now,
+      // so nothing that node stored since the record was shown is written back over.
+      session.readUserRecord(edited.user, edited.record);
+    }
     if (key >= '0' && key <= '9') {
       valuesDue = runEditor(session, edited, editors[key - '0']);
     } else {

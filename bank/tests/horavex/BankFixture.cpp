@@ -27,8 +27,12 @@ std::vector<WaitPoint> waitPoints;
 HostCall::WaitKeyFunction *originalWaitKey = nullptr;
 TestHost *currentHost = nullptr;
 
+BankFixture *currentFixture = nullptr;
+
 int16_t recordingWaitKey(const char *keys) {
   waitPoints.push_back({keys != nullptr ? keys : "", currentHost->output().size()});
+  if (currentFixture != nullptr && currentFixture->onWait)
+    currentFixture->onWait(static_cast<int>(waitPoints.size()) - 1);
   return originalWaitKey(keys);
 }
 
@@ -37,6 +41,7 @@ int16_t recordingWaitKey(const char *keys) {
 void BankFixture::SetUp() {
   waitPoints.clear();
   currentHost = &host_;
+  currentFixture = this;
   originalWaitKey =
       reinterpret_cast<HostCall::WaitKeyFunction *>(tvxHostCallTable[HostCall::WaitKey]);
   tvxHostCallTable[HostCall::WaitKey] = reinterpret_cast<uintptr_t>(&recordingWaitKey);
@@ -63,6 +68,7 @@ void BankFixture::SetUp() {
 }
 
 void BankFixture::TearDown() {
+  currentFixture = nullptr;
   setClockSource(nullptr);
   unsetenv("HORAVEX");
   std::filesystem::remove_all(home_);

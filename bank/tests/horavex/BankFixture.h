@@ -59,6 +59,13 @@ protected:
   ScreenGrid screenAtWait(int k) const;
   // The screen at the last wait for Enter (an error message, a pause).
   ScreenGrid screenAtLastPause() const;
+
+public:
+  // Called at every HostWaitKey with its number (from 0) before the key is taken: what happens
+  // meanwhile elsewhere (another node changing a record).
+  std::function<void(int)> onWait;
+
+protected:
   // The key sets of every HostWaitKey call, in order.
   std::vector<std::string> waitKeySets() const;
   const std::string &output() const { return host_.output(); }

@@ -137,6 +137,18 @@ TEST_F(SysopMenu, ScreenShowsTheEditedAccount) {
   EXPECT_EQ(screenAtWait(-2).colourAt(37, 11), 0x13);
 }
 
+TEST_F(SysopMenu, EditGoesOntoWhatTheUsersOwnNodeStoredMeanwhile) {
+  // While the sysop looks at Carl's account, Carl deposits 10 minutes on his node.
+  onWait = [this](int wait) {
+    if (wait == 2)
+      user(1).setTimeDepositedToday(static_cast<std::uint16_t>(user(1).timeDepositedToday() + 10));
+  };
+  editCarl("0120\r");
+  EXPECT_EQ(user(1).timeBalance(), 120);
+  EXPECT_EQ(user(1).timeDepositedToday(), 15);
+  EXPECT_EQ(screenAtWait(3).text(33, 7, 5), "   15"); // shown after the edit
+}
+
 TEST_F(SysopMenu, OwnAccountChangesTheCurrentRecordAtOnce) {
   runMenu("S\rA0777\rQQ");
   EXPECT_EQ(account().timeBalance(), 777);
