@@ -74,7 +74,8 @@ bool SignUp::askName(std::string &name) {
 
 bool SignUp::askPassword(std::string &password) {
   for (int attempt = 0; attempt < tries; ++attempt) {
-    session_.hostText("\x03Choose a password: \x07");
+    session_.hostText("\x03"
+                      "Choose a password: \x07");
     if (!readSecret(password))
       return false;
     if (password.size() < static_cast<std::size_t>(minimumPasswordLength)) {
@@ -93,7 +94,8 @@ bool SignUp::askPassword(std::string &password) {
 }
 
 int SignUp::offer() {
-  session_.hostText("\n\x07Are you a new caller? ");
+  session_.hostText("\n\x07"
+                    "Are you a new caller? ");
   bool isNew = session_.askYesNo(0) != 0;
   session_.hostText("\n");
   if (!isNew || session_.ended() != SessionEnd::None)

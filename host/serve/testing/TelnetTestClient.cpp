@@ -212,3 +212,9 @@ bool TelnetTestClient::waitForClose(int timeoutMs) {
   }
   return true;
 }
+
+void TelnetTestClient::drain(int milliseconds) {
+  long long end = nowMs() + milliseconds;
+  for (long long left = milliseconds; left > 0 && connected(); left = end - nowMs())
+    pump(static_cast<int>(left < 200 ? left : 200));
+}

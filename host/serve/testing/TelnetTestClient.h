@@ -38,6 +38,8 @@ public:
   // Waits until text has arrived after the cursor; moves the cursor behind it. False on a
   // time-out or when the server closed the connection first.
   bool expect(const std::string &text, int timeoutMs = 10000);
+  // Handles what the server sends for the given time.
+  void drain(int milliseconds);
   // Waits until the server closes the connection; false on a time-out.
   bool waitForClose(int timeoutMs = 10000);
   // Everything the server showed (telnet commands removed), and the part after the cursor.

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// The telnet server as a child process for tests: a demo BBS made by `tvxhost init` in a fresh
+// temporary folder, the server started on it on a free loopback port, and stopped (SIGTERM, then
+// SIGKILL after a bounded wait) when the object goes. The program is `tvxhost serve` when the
+// build's tvxhost names that command, else the build's tvxserve.
+class ServerProcess {
+public:
+  ServerProcess() = default;
+  ~ServerProcess();
+  ServerProcess(const ServerProcess &) = delete;
+  ServerProcess &operator=(const ServerProcess &) = delete;
+
+  // The build folder (TVX_BUILD_DIR) and the programs in it.
+  static std::string buildDirectory();
+  static std::string hostProgram();
+  // The words that start the server: {"…/tvxhost", "serve"} or {"…/tvxserve"}.
+  static std::vector<std::string> serverCommand();
+  // Runs a program to its end with standard output to /dev/null; its exit code, -1 on failure.
+  static int runProgram(const std::vector<std::string> &words);
+
+  // Makes the demo BBS in a new temporary folder; false with a message in error.
+  bool makeBbs(std::string &error);
+  const std::string &bbsDirectory() const { return bbs_; }
+  std::string path(const std::string &name) const { return bbs_ + "/" + name; }
+
+  // Starts the server on the BBS with the extra words; waits until it listens.
+  bool start(const std::vector<std::string> &words, std::string &error);
+  // Stops it; true when it ended by itself within the wait, with exit code 0.
+  bool stop();
+  int port() const { return port_; }
+  pid_t pid() const { return pid_; }
+
+  // The host log of the BBS.
+  std::string log() const;
+  // Waits until the host log holds text (bounded).
+  bool waitForLog(const std::string &text, int timeoutMs = 10000) const;
+
+private:
+  std::string root_;
+  std::string bbs_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
