@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../ScreenGrid.h"
 #include "bank/BankbookRecord.h"
 
 namespace {
@@ -118,6 +119,27 @@ TEST_F(BankOnDemoBbs, ExternalSupportLinesAreAppliedAtTheNextStart) {
                               "33\x06 minutes in \x03"
                               "14\x06 days..."),
             std::string::npos);
+}
+
+TEST_F(BankOnDemoBbs, AccountListAndBankbookViewer) {
+  // L with an empty search text and its pause, K with 1 day and its pause, quit.
+  ASSERT_EQ(bbs_.runBank("Mikko Laine", "\\rL\\r\\rK1\\r\\rQ"), 0);
+  std::size_t listStart = bbs_.capture.find("List Accounts");
+  ASSERT_NE(listStart, std::string::npos);
+  ScreenGrid list(bbs_.capture.substr(0, bbs_.capture.find("Press [", listStart)));
+  // The accounts with a balance (Liisa's was emptied), Mikko's own line marked; Mikko reads
+  // dates day first.
+  EXPECT_EQ(list.row(3).substr(0, 75),
+            "User name                              Time  Kbyte   Time  Kbyte  DD/MM/YY ");
+  EXPECT_EQ(list.row(5), "Anna Koivu                               50      0      0      0  "
+                         "20/12/26      ");
+  EXPECT_EQ(list.row(6), "Mikko Laine                              40      0      0      0  "
+                         "20/12/26<*>   ");
+  EXPECT_EQ(list.row(7).substr(0, 10), "Juha Niemi");
+  EXPECT_EQ(list.row(8), std::string(80, ' '));
+  std::string viewer = bbs_.capture.substr(bbs_.capture.find("List Bankbook"));
+  EXPECT_NE(viewer.find("maximum = 1)?: "), std::string::npos);
+  EXPECT_NE(viewer.find("\x06Mikko Laine started the timebank."), std::string::npos);
 }
 
 } // namespace
