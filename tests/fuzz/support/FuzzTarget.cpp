@@ -24,5 +24,8 @@ void setFuzzFailureHandler(FuzzFailureHandler handler) {
 }
 
 void fuzzFailure(const char *file, int line, const std::string &message) {
-  failureHandler(file, line, message);
+  // Messages quote pieces of the input: keep them to a readable length.
+  constexpr size_t longest = 240;
+  failureHandler(file, line,
+                 message.size() <= longest ? message : message.substr(0, longest) + "...");
 }

@@ -47,11 +47,19 @@ bool equalIgnoringCase(const std::string &a, const std::string &b) {
 // without entries it is gone.
 bool survivesWriting(const std::vector<Section> &sections) {
   for (size_t i = 0; i < sections.size(); ++i) {
+    if (sections[i].comment.size() >= static_cast<size_t>(String::maxLength))
+      return false;
+    for (const Entry &entry : sections[i].entries)
+      if (entry.comment.size() >= static_cast<size_t>(String::maxLength))
+        return false;
     if (sections[i].name.empty() &&
         (i > 0 || !sections[i].comment.empty() || sections[i].entries.empty()))
       return false;
+    // A text holds at most String::maxLength characters, and a written line is longer than
+    // the key and value it was read from.
     for (const Entry &entry : sections[i].entries)
-      if (entry.key[0] == ';' || entry.key[0] == '[')
+      if (entry.key[0] == ';' || entry.key[0] == '[' ||
+          entry.key.size() + entry.value.size() + 4 > static_cast<size_t>(String::maxLength))
         return false;
   }
   return true;
@@ -66,7 +74,8 @@ void fuzzProfileFile(const uint8_t *data, size_t size) {
   std::vector<Section> first;
   {
     ProfileFile profile(name);
-    FUZZ_CHECK(profile.readComplete(), "a readable file is read to its end");
+    // A list holds at most 32767 items: a larger file stops reading (and says so).
+    FUZZ_CHECK(profile.readComplete() || size / 2 >= 32767, "a readable file is read to its end");
     FUZZ_CHECK(!profile.isModified(), "reading leaves the profile unmodified");
     first = snapshot(profile);
 
@@ -113,7 +122,7 @@ void fuzzProfileFile(const uint8_t *data, size_t size) {
   }
 
   ProfileFile again(name);
-  FUZZ_CHECK(again.readComplete(), "the written file is read to its end");
+  FUZZ_CHECK(again.readComplete() || size / 2 >= 32767, "the written file is read to its end");
   if (!survivesWriting(first))
     return;
   std::vector<Section> second = snapshot(again);
