@@ -214,3 +214,9 @@ put("external_support", "pay-and-charge", bytes([10, 10, 0, 0, 0]) +
     b"sample user:+15\r\nJOHN DOE:-30\r\nsample user:+99\r\nnobody:5\r\n")
 put("external_support", "loan-on-debt", bytes([25, 5, 0, 40, 0]) + b"John Doe:-100\r\nAnn Lee:0\r\n"
     b"Anna Berg:70000\r\n")
+
+# What a telnet client sends a BBS: option answers, window size, terminal type, keys.
+put("telnet_serve", "client", b"\xff\xfd\x01\xff\xfd\x03\xff\xfb\x18\xff\xfb\x1f"
+    b"\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0\xff\xfa\x18\x00ANSI\xff\xf0"
+    b"\xff\xfa\x20\x00" b"38400,38400\xff\xf0Ann Lee\r\nsecret\r\x00y\n\xff\xff")
+put("telnet_serve", "cut-sub", b"abc\xff\xfa\x1f\x00\x50\xff")
