@@ -5,6 +5,8 @@
 #include "frame/kit/DosFormat.h"
 #include "frame/kit/LineEditor.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -14,6 +16,21 @@ TestHost *current = nullptr;
 // The services, as plain functions of the table's types.
 struct TestHostServices {
   static TestHost &host() { return *current; }
+
+  // After a hang-up the run entry ends at once, as with the real host; outside the run entry
+  // the early exit returns and the service gives its empty answer.
+  static void leaveIfHungUp() {
+    TestHost &h = host();
+    if (h.hungUp() && !h.earlyExitTaken) {
+      h.earlyExitTaken = true;
+      tvxPluginHeader.earlyExit(EarlyExit::Normal);
+    }
+  }
+  template <auto Service, typename... Arguments> static auto leaving(Arguments... arguments) {
+    auto result = Service(arguments...);
+    leaveIfHungUp();
+    return result;
+  }
 
   static void putChar(int16_t c) { host().send(std::string(1, static_cast<char>(c))); }
   static int16_t printfService(const char *format, va_list arguments) {
@@ -208,15 +225,15 @@ void fillTable() {
   install<RawOutputFunction>(RawOutput, &S::rawOutput);
   install<PagingSwitchFunction>(PagingSwitch, &S::pagingSwitch);
   install<RipActiveFunction>(RipActive, &S::ripActive);
-  install<InputFunction>(Input, &S::input);
-  install<WaitKeyFunction>(WaitKey, &S::waitKey);
-  install<AskYesNoFunction>(AskYesNo, &S::askYesNo);
-  install<PollKeyFunction>(PollKey, &S::pollKey);
+  install<InputFunction>(Input, &S::leaving<&S::input, char *, int16_t, int16_t>);
+  install<WaitKeyFunction>(WaitKey, &S::leaving<&S::waitKey, const char *>);
+  install<AskYesNoFunction>(AskYesNo, &S::leaving<&S::askYesNo, int16_t>);
+  install<PollKeyFunction>(PollKey, &S::leaving<&S::pollKey>);
   install<ResetLinesFunction>(ResetLines, &S::resetLines);
-  install<MoreCheckFunction>(MoreCheck, &S::moreCheck);
+  install<MoreCheckFunction>(MoreCheck, &S::leaving<&S::moreCheck>);
   install<StopKeysOnFunction>(StopKeysOn, &S::stopKeysOn);
   install<StopKeysOffFunction>(StopKeysOff, &S::stopKeysOff);
-  install<StopCheckFunction>(StopCheck, &S::stopCheck);
+  install<StopCheckFunction>(StopCheck, &S::leaving<&S::stopCheck>);
   install<TimeLeftFunction>(TimeLeft, &S::timeLeft);
   install<AdjustTimeFunction>(AdjustTime, &S::adjustTime);
   install<MaxTimeLeftFunction>(MaxTimeLeft, &S::maxTimeLeft);
@@ -261,6 +278,8 @@ void TestHost::setKeys(const std::string &newKeys) {
   keys = newKeys;
   keyPosition = 0;
   hangUp = false;
+  earlyExitTaken = false;
+  keysAfterHangUp = 0;
 }
 
 void TestHost::clearOutput() {
@@ -300,7 +319,30 @@ int TestHost::nextKey() {
   if (keyPosition < keys.size())
     return static_cast<uint8_t>(keys[keyPosition++]);
   hangUpNow();
+  // Code that goes on asking for keys after the hang-up (outside runPlugin, where nothing ends
+  // it) would never end: stop the test program with a message instead.
+  if (++keysAfterHangUp > 100000) {
+    std::fprintf(stderr, "TestHost: the code keeps asking for keys after the scripted keys ran "
+                         "out (the caller hung up)\n");
+    std::abort();
+  }
   return -1;
+}
+
+int16_t TestHost::runPlugin(const std::vector<std::string> &words) {
+  std::vector<std::string> copies = words;
+  std::vector<char *> pointers;
+  for (std::string &word : copies)
+    pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  earlyExitTaken = false;
+  tvxPluginHeader.initEntry();
+  int16_t result = 0;
+  if (!hangUp)
+    result = tvxPluginHeader.runEntry(static_cast<int16_t>(copies.size()), pointers.data());
+  earlyExitTaken = true; // the exit entry runs to its end
+  tvxPluginHeader.exitEntry();
+  return result;
 }
 
 void TestHost::hangUpNow() {

@@ -17,6 +17,9 @@
 // When the scripted keys run out, the host behaves as if the caller hung up: hungUp() becomes
 // true, the registered kind-7 handlers are called once, and input services give empty answers
 // (HostWaitKey the first key of its set, HostInput an empty line, HostAskYesNo the default).
+// Code run through runPlugin() is ended there at once through the frame's early exit, as the
+// real host does; code called directly gets the empty answers (and a program that keeps asking
+// for keys after that is stopped with a message).
 #include "frame/HostCallTable.h"
 
 #include <array>
@@ -31,6 +34,10 @@ public:
   ~TestHost();
   TestHost(const TestHost &) = delete;
   TestHost &operator=(const TestHost &) = delete;
+
+  // Runs the pluginMain linked into the test program as the host would: init entry, run entry
+  // with the words (the first one the module's path), exit entry. The run entry's answer.
+  int16_t runPlugin(const std::vector<std::string> &words);
 
   // Scripted keys, taken in order by every input service.
   void setKeys(const std::string &keys);
@@ -94,6 +101,8 @@ private:
   std::string keys;
   size_t keyPosition = 0;
   bool hangUp = false;
+  bool earlyExitTaken = false;
+  long keysAfterHangUp = 0;
   std::array<uint8_t, 3> today{};
   std::string formatBuffer;
   friend struct TestHostServices;

@@ -131,6 +131,25 @@ TEST(Module, EarlyExitsEndTheRunEntryWithZeroOrMinusOne) {
   EXPECT_EQ(HostWaitKey("Y"), 'Y');
 }
 
+TEST(Module, TheTestHostEndsAPlugInWhoseKeysRunOut) {
+  TestHost host;
+  mainMode = MainMode::WaitForKey;
+  reachedAfterKey = false;
+  host.setKeys("x");
+  EXPECT_EQ(host.runPlugin({"C:\\TEST.SO"}), 0);
+  EXPECT_TRUE(host.hungUp());
+  EXPECT_FALSE(reachedAfterKey);
+  // Init and exit entries ran around it.
+  EXPECT_EQ(host.output(), "[ctor A 60][ctor B][dtor B][dtor A]");
+
+  host.clearOutput();
+  host.setKeys("n");
+  EXPECT_EQ(host.runPlugin({"C:\\TEST.SO"}), 0);
+  EXPECT_TRUE(reachedAfterKey);
+  EXPECT_FALSE(host.hungUp());
+  EXPECT_EQ(host.output(), "[ctor A 60][ctor B][dtor B][dtor A]");
+}
+
 TEST(Module, HostDataAccessorsReadTheBlock) {
   TestHost host;
   host.userRecord[4] = 'A';
