@@ -39,8 +39,11 @@ struct TestHostServices {
     return static_cast<int16_t>(text.size());
   }
   static const char *formatText(const char *format, va_list arguments) {
-    host().formatBuffer = dosFormat(format, arguments);
-    return host().formatBuffer.c_str();
+    TestHost &h = host();
+    std::string &buffer = h.formatBuffers[h.nextFormatBuffer];
+    h.nextFormatBuffer = (h.nextFormatBuffer + 1) % h.formatBuffers.size();
+    buffer = dosFormat(format, arguments);
+    return buffer.c_str();
   }
   static void gotoXY(int16_t column, int16_t row) { host().send(captureGotoXY(column, row)); }
   static void setColor(int16_t colour) { host().send(ansiAttribute(static_cast<uint8_t>(colour))); }

@@ -104,6 +104,7 @@ private:
   bool earlyExitTaken = false;
   long keysAfterHangUp = 0;
   std::array<uint8_t, 3> today{};
-  std::string formatBuffer;
+  std::array<std::string, 8> formatBuffers; // like the host: a few results stay valid at once
+  size_t nextFormatBuffer = 0;
   friend struct TestHostServices;
 };

@@ -130,6 +130,10 @@ TEST(TestHost, RecordsOutputCallsAsCaptureCodes) {
   ASSERT_EQ(host.logLines.size(), 1u);
   EXPECT_EQ(host.logLines[0].second, "QWK: 3");
   EXPECT_STREQ(FormatText("%03d", 7), "007");
+  // Two results of FormatText can be arguments of one call.
+  host.clearOutput();
+  HostPrintf("%s|%s", FormatText("%d", 1), FormatText("%d", 2));
+  EXPECT_EQ(host.output(), "1|2");
 }
 
 TEST(TestHost, MorePromptAndStopKeys) {
