@@ -81,6 +81,13 @@ TEST_F(RunCommand, KeysWithEscapesAndTheScreen) {
   // The screen shows the echo of the host as well.
   std::string shown = readFile(screen);
   EXPECT_EQ(shown.substr(0, 20), "ac[ac] 2\n122[122]\nQ(");
+
+  // The same keys as the bytes of a file, taken as they are.
+  std::ofstream(folder + "/keys", std::ios::binary) << "ab\bc\r122\rq\r";
+  r = host("run --dir '" + bbs + "' --quiet --keys-file '" + folder + "/keys' --output '" +
+           capture + "' " + probe() + " input");
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(readFile(capture), "[ac] 2\n[122]\nQ1\n");
 }
 
 TEST_F(RunCommand, KeysRunningOutEndTheRunAndTheRecordIsSaved) {
