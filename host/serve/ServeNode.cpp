@@ -1,5 +1,7 @@
 #include "host/serve/ServeNode.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -114,7 +116,8 @@ int ServeNode::run() {
   std::string kind = abilities.rip    ? "RIPscrip " + abilities.ripVersion
                      : abilities.ansi ? "ANSI"
                                       : "plain";
-  session.logText(1, "call from " + peer_ + ", " + kind + " terminal" +
+  session.logText(1, "call from " + peer_ + " (process " + std::to_string(getpid()) + "), " + kind +
+                         " terminal" +
                          (terminal.terminalType().empty() ? "" : " " + terminal.terminalType()) +
                          ", " + std::to_string(options.speed) + " bps");
   applyTerminal(session, abilities.ansi);

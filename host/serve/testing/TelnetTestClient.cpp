@@ -89,6 +89,7 @@ void TelnetTestClient::handle(telnet_event_t &event) {
   switch (event.type) {
   case TELNET_EV_DATA:
     received_.append(event.data.buffer, event.data.size);
+    addText(event.data.buffer, event.data.size);
     answerQueries();
     break;
   case TELNET_EV_SEND:
@@ -187,17 +188,48 @@ bool TelnetTestClient::pump(int timeoutMs) {
   return true;
 }
 
+void TelnetTestClient::addText(const char *bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (escapeState_ == 1) {
+      escapeState_ = c == '[' ? 2 : 0;
+      continue;
+    }
+    if (escapeState_ == 2) {
+      if (c >= 0x40 && c <= 0x7E)
+        escapeState_ = 0;
+      continue;
+    }
+    if (c == 0x1B)
+      escapeState_ = 1;
+    else
+      text_ += static_cast<char>(c);
+  }
+}
+
 bool TelnetTestClient::expect(const std::string &text, int timeoutMs) {
+  return expectOne({text}, timeoutMs) == 0;
+}
+
+int TelnetTestClient::expectOne(const std::vector<std::string> &texts, int timeoutMs) {
   long long end = nowMs() + timeoutMs;
   for (;;) {
-    std::size_t found = received_.find(text, cursor_);
-    if (found != std::string::npos) {
-      cursor_ = found + text.size();
-      return true;
+    int first = -1;
+    std::size_t firstAt = std::string::npos;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      std::size_t found = text_.find(texts[i], cursor_);
+      if (found != std::string::npos && (firstAt == std::string::npos || found < firstAt)) {
+        first = static_cast<int>(i);
+        firstAt = found;
+      }
+    }
+    if (first >= 0) {
+      cursor_ = firstAt + texts[static_cast<std::size_t>(first)].size();
+      return first;
     }
     long long left = end - nowMs();
     if (left <= 0 || socket_ < 0 || closed_)
-      return false;
+      return -1;
     pump(static_cast<int>(left < 200 ? left : 200));
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct telnet_t;
 union telnet_event_t;
@@ -36,16 +37,23 @@ public:
   // Sends the bytes as typed keys.
   bool send(const std::string &keys);
   // Waits until text has arrived after the cursor; moves the cursor behind it. False on a
-  // time-out or when the server closed the connection first.
+  // time-out or when the server closed the connection first. The search runs over what the
+  // server showed with its ANSI control sequences left out, so texts with colour changes in
+  // them are found by their characters.
   bool expect(const std::string &text, int timeoutMs = 10000);
+  // Waits for the first of several texts to arrive after the cursor; its index (the cursor moves
+  // behind it), or -1 on a time-out or a closed connection.
+  int expectOne(const std::vector<std::string> &texts, int timeoutMs = 10000);
   // Handles what the server sends for the given time.
   void drain(int milliseconds);
   // Waits until the server closes the connection; false on a time-out.
   bool waitForClose(int timeoutMs = 10000);
-  // Everything the server showed (telnet commands removed), and the part after the cursor.
+  // Everything the server sent (telnet commands removed); the same without ANSI control
+  // sequences, and its part after the cursor.
   const std::string &received() const { return received_; }
-  std::string unread() const { return received_.substr(cursor_); }
-  void skipAll() { cursor_ = received_.size(); }
+  const std::string &text() const { return text_; }
+  std::string unread() const { return text_.substr(cursor_); }
+  void skipAll() { cursor_ = text_.size(); }
 
   // What the server negotiated.
   bool serverEchoes() const { return serverEchoes_; }
@@ -62,7 +70,11 @@ private:
   int socket_ = -1;
   bool closed_ = false;
   telnet_t *telnet_ = nullptr;
+  void addText(const char *bytes, std::size_t size);
+
   std::string received_;
+  std::string text_;
+  int escapeState_ = 0; // 0 text, 1 after ESC, 2 inside ESC [ ... final
   std::size_t cursor_ = 0;
   std::size_t scanned_ = 0; // terminal queries are answered up to here
   bool serverEchoes_ = false;

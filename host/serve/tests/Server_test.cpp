@@ -92,7 +92,7 @@ TEST_F(Server, ACallIsLoggedOnServedAndRecordedWithNodeAndSpeed) {
   ASSERT_TRUE(logOn(*client, anna));
   EXPECT_TRUE(client->serverEchoes());
   EXPECT_TRUE(client->binaryFromServer());
-  EXPECT_NE(client->received().find("Horavex - the time bank"), std::string::npos);
+  EXPECT_NE(client->text().find("Horavex - the time bank"), std::string::npos);
   ASSERT_TRUE(client->send("G"));
   EXPECT_TRUE(client->waitForClose());
 
@@ -180,7 +180,7 @@ TEST_F(Server, ANewCallerSignsUpWithAHashedPasswordAndLogsOn) {
   ASSERT_TRUE(client->expect("Where do you live: "));
   client->send("Oulu\r");
   ASSERT_TRUE(client->expect("Now log on with your name and password."));
-  EXPECT_EQ(client->received().find("sekret"), std::string::npos); // typed as stars
+  EXPECT_EQ(client->text().find("sekret"), std::string::npos); // typed as stars
   ASSERT_TRUE(logOn(*client, "Pekka Uusi", "sekret99"));
   client->send("G");
   EXPECT_TRUE(client->waitForClose());
@@ -200,7 +200,7 @@ TEST_F(Server, WithoutSignUpNoCallerIsAskedWhetherNew) {
   start();
   auto client = call();
   ASSERT_TRUE(client->expect("Your name: "));
-  EXPECT_EQ(client->received().find("new caller"), std::string::npos);
+  EXPECT_EQ(client->text().find("new caller"), std::string::npos);
 }
 
 TEST_F(Server, ACallerWhoTypesNothingIsHungUpAndTheCallStillRecorded) {
@@ -294,7 +294,7 @@ TEST_F(Server, ACallerWithTodaysTimeUsedUpIsLoggedOffAtOnce) {
   client->send(std::string(password) + "\r");
   EXPECT_TRUE(client->expect("Your time for today is used up."));
   EXPECT_TRUE(client->waitForClose());
-  EXPECT_EQ(client->received().find("Main menu"), std::string::npos);
+  EXPECT_EQ(client->text().find("Main menu"), std::string::npos);
 }
 
 TEST_F(Server, TheWindowSizeSetsWhereTheMorePromptComes) {
@@ -316,7 +316,7 @@ TEST_F(Server, TheWindowSizeSetsWhereTheMorePromptComes) {
     }
     ASSERT_TRUE(client->expect("to continue.")) << client->unread();
     if (!c.more) {
-      EXPECT_EQ(client->received().find("More "), std::string::npos);
+      EXPECT_EQ(client->text().find("More "), std::string::npos);
     }
     client->hangUp();
   }

@@ -1,0 +1,283 @@
+// Many callers at once on `tvxhost serve`, all on loopback: the time bank under load, with the
+// maintenance utility rewriting the bankbook meanwhile, and the faults of a killed node and a
+// dropped connection. Afterwards the books must balance to the minute.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <regex>
+#include <thread>
+
+#include "BankAudit.h"
+#include "BankCaller.h"
+#include "bank/AccountFields.h"
+#include "host/bbs/BbsFolder.h"
+#include "host/bbs/PasswordHash.h"
+#include "host/bbs/UserBase.h"
+#include "host/serve/testing/ServerProcess.h"
+
+namespace {
+
+constexpr const char *password = "load-pass";
+constexpr std::uint16_t level = 100; // lends without interest, transfers allowed
+constexpr std::uint16_t startBalance = 100;
+
+const char *const firstNames[] = {"Aino",  "Eero",  "Helmi", "Ilmari", "Kaisa",  "Lauri",
+                                  "Maija", "Niilo", "Oona",  "Paavo",  "Riikka", "Sampo",
+                                  "Tuula", "Urho",  "Venla", "Yrjo"};
+const char *const lastNames[] = {"Aaltonen", "Berglund"};
+
+std::vector<std::string> callerNames(int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i)
+    names.push_back(std::string(firstNames[i % 16]) + " " + lastNames[i / 16 % 2]);
+  return names;
+}
+
+std::size_t occurrences(const std::string &text, const std::string &part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+double percentile(std::vector<double> values, double fraction) {
+  if (values.empty())
+    return 0;
+  std::sort(values.begin(), values.end());
+  std::size_t at = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
+  return values[at];
+}
+
+class ServeLoad : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(server_.makeBbs(error)) << error;
+  }
+
+  // The callers, each with startBalance minutes in the account.
+  void addCallers(int count) {
+    names_ = callerNames(count);
+    UserBase base{BbsFolder(server_.bbsDirectory())};
+    std::string hash = PasswordHash::make(password);
+    ASSERT_FALSE(hash.empty());
+    for (const std::string &name : names_) {
+      BbsUser user;
+      user.setName(name);
+      user.setLevel(level);
+      user.setTerminalFlags(BbsUser::terminalAnsi);
+      user.setPasswordHash(hash);
+      AccountFields account(user.data());
+      account.setTimeBalance(startBalance);
+      ASSERT_GE(base.add(user), 0) << name << ": " << base.errorText();
+    }
+  }
+
+  std::vector<std::string> othersThan(const std::string &name) const {
+    std::vector<std::string> others;
+    for (const std::string &other : names_)
+      if (other != name)
+        others.push_back(other);
+    return others;
+  }
+
+  // The books after the run: sound files, and every account equal to where its start and its
+  // bankbook records lead; the callers' confirmations all have their records.
+  void expectBooksBalance(const std::vector<std::unique_ptr<BankCaller>> &callers) {
+    BankAudit audit(server_.bbsDirectory(), names_);
+    for (const std::string &fault : audit.faults())
+      ADD_FAILURE() << fault;
+    std::uint64_t before = 0, after = 0, deposited = 0, withdrawn = 0, lent = 0, repaid = 0;
+    std::uint64_t moved = 0;
+    for (const std::string &name : names_) {
+      const BankAudit::Movements &books = audit.movements().at(name);
+      ASSERT_EQ(audit.accounts().count(name), 1u) << name;
+      const BankAudit::Account &account = audit.accounts().at(name);
+      std::int64_t expected = startBalance + static_cast<std::int64_t>(books.deposited) -
+                              books.withdrawn + books.lent - books.repaid - books.sent +
+                              books.received;
+      EXPECT_EQ(account.timeBalance, expected) << name;
+      EXPECT_EQ(account.timeBorrowed, static_cast<std::int64_t>(books.debt) - books.repaid) << name;
+      before += startBalance;
+      after += account.timeBalance;
+      deposited += books.deposited;
+      withdrawn += books.withdrawn;
+      lent += books.lent;
+      repaid += books.repaid;
+      moved += books.sent;
+    }
+    for (const auto &caller : callers) {
+      const BankCaller::Tally &tally = caller->tally();
+      const BankAudit::Movements &books = audit.movements().at(caller->name());
+      EXPECT_EQ(tally.amount[BankCaller::deposit], books.deposited) << caller->name();
+      EXPECT_EQ(tally.amount[BankCaller::withdraw], books.withdrawn) << caller->name();
+      EXPECT_EQ(tally.amount[BankCaller::borrow], books.lent) << caller->name();
+      EXPECT_EQ(tally.amount[BankCaller::repay], books.repaid) << caller->name();
+      EXPECT_EQ(tally.amount[BankCaller::transfer], books.sent) << caller->name();
+    }
+    EXPECT_EQ(after, before + deposited - withdrawn + lent - repaid);
+    std::printf("books: %zu bankbook records; minutes %llu at the start, %llu at the end "
+                "(+%llu deposited, -%llu withdrawn, +%llu lent, -%llu repaid, %llu "
+                "transferred)\n",
+                audit.bankbookRecords(), static_cast<unsigned long long>(before),
+                static_cast<unsigned long long>(after), static_cast<unsigned long long>(deposited),
+                static_cast<unsigned long long>(withdrawn), static_cast<unsigned long long>(lent),
+                static_cast<unsigned long long>(repaid), static_cast<unsigned long long>(moved));
+  }
+
+  void expectNoNodeCrashed() {
+    std::string log = server_.log();
+    EXPECT_EQ(log.find("ended by signal"), std::string::npos) << log;
+  }
+
+  // Runs the maintenance utility's bankbook rewrite until stop, counting runs and failures.
+  void maintain(const std::atomic<bool> &stop, int &runs, int &failures) {
+    std::string program = ServerProcess::buildDirectory() + "/horautil/horautil";
+    while (!stop) {
+      pid_t child = fork();
+      if (child == 0) {
+        setenv("HORAVEX", "C:\\", 1);
+        setenv("TVX_DRIVES", ("C=" + server_.bbsDirectory()).c_str(), 1);
+        freopen("/dev/null", "w", stdout);
+        execl(program.c_str(), program.c_str(), "MNT", "30", static_cast<char *>(nullptr));
+        _exit(127);
+      }
+      int status = 0;
+      waitpid(child, &status, 0);
+      ++runs;
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        ++failures;
+      for (int i = 0; i < 20 && !stop; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+
+  ServerProcess server_;
+  std::vector<std::string> names_;
+};
+
+TEST_F(ServeLoad, ThirtyTwoCallersUseTheBankForAMinuteWhileTheBankbookIsMaintained) {
+  constexpr int callerCount = 32;
+  addCallers(callerCount);
+  std::string error;
+  ASSERT_TRUE(server_.start({"--nodes", std::to_string(callerCount), "--probe", "1000"}, error))
+      << error;
+
+  std::vector<std::unique_ptr<BankCaller>> callers;
+  for (int i = 0; i < callerCount; ++i)
+    callers.push_back(std::make_unique<BankCaller>(server_.port(), names_[i], password,
+                                                   othersThan(names_[i]), 1000u + i));
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::vector<std::thread> threads;
+  std::vector<char> finished(callerCount, 0);
+  for (int i = 0; i < callerCount; ++i)
+    threads.emplace_back([&, i] { finished[i] = callers[i]->runUntil(end) ? 1 : 0; });
+  std::atomic<bool> stop{false};
+  int maintenanceRuns = 0, maintenanceFailures = 0;
+  std::thread maintenance([&] { maintain(stop, maintenanceRuns, maintenanceFailures); });
+  for (std::thread &thread : threads)
+    thread.join();
+  stop = true;
+  maintenance.join();
+  EXPECT_TRUE(server_.stop());
+
+  std::vector<double> latencies;
+  std::uint32_t operations = 0, refused = 0, calls = 0;
+  for (int i = 0; i < callerCount; ++i) {
+    const BankCaller::Tally &tally = callers[i]->tally();
+    EXPECT_TRUE(finished[i]) << names_[i] << ": " << tally.failure;
+    latencies.insert(latencies.end(), tally.latencyMs.begin(), tally.latencyMs.end());
+    for (std::uint32_t confirmed : tally.confirmed)
+      operations += confirmed;
+    refused += tally.refused;
+    calls += tally.calls;
+  }
+  std::printf("load: %d callers, %u calls, %u operations confirmed, %u refused by the rules, "
+              "%d maintenance runs\n",
+              callerCount, calls, operations, refused, maintenanceRuns);
+  std::printf("key-to-screen latency over %zu keys: p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
+              latencies.size(), percentile(latencies, 0.50), percentile(latencies, 0.99),
+              percentile(latencies, 1.0));
+  EXPECT_GT(operations, static_cast<std::uint32_t>(callerCount));
+  EXPECT_GT(maintenanceRuns, 0);
+  EXPECT_EQ(maintenanceFailures, 0);
+  expectNoNodeCrashed();
+  expectBooksBalance(callers);
+}
+
+TEST_F(ServeLoad, AKilledNodeAndADroppedTransferLeaveTheOthersAndTheBooksSound) {
+  constexpr int callerCount = 8;
+  addCallers(callerCount);
+  std::string error;
+  ASSERT_TRUE(server_.start({"--nodes", std::to_string(callerCount)}, error)) << error;
+
+  // Callers 2 and up use the bank meanwhile.
+  std::vector<std::unique_ptr<BankCaller>> callers;
+  for (int i = 0; i < callerCount; ++i)
+    callers.push_back(std::make_unique<BankCaller>(server_.port(), names_[i], password,
+                                                   othersThan(names_[i]), 2000u + i));
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::vector<std::thread> threads;
+  std::vector<char> finished(callerCount, 0);
+  for (int i = 2; i < callerCount; ++i)
+    threads.emplace_back([&, i] { finished[i] = callers[i]->runUntil(end) ? 1 : 0; });
+
+  // Caller 0's node is killed while it waits for the amount of a deposit.
+  BankCaller &killed = *callers[0];
+  ASSERT_TRUE(killed.logOn() && killed.openBank()) << killed.tally().failure;
+  ASSERT_TRUE(killed.run(BankCaller::deposit, 3)) << killed.tally().failure;
+  ASSERT_TRUE(killed.depositUpToTheAmount()) << killed.tally().failure;
+  std::smatch found;
+  std::string log = server_.log();
+  std::regex callLine("node (\\d+) > call from [0-9.:]+ \\(process (\\d+)\\)");
+  std::regex logOnLine("node (\\d+) > " + names_[0] + " logged on");
+  ASSERT_TRUE(std::regex_search(log, found, logOnLine)) << log;
+  std::string node = found[1];
+  pid_t process = 0;
+  for (std::sregex_iterator it(log.begin(), log.end(), callLine), none; it != none; ++it)
+    if ((*it)[1] == node)
+      process = static_cast<pid_t>(std::atoi((*it)[2].str().c_str()));
+  ASSERT_GT(process, 0);
+  ASSERT_EQ(kill(process, SIGKILL), 0);
+  ASSERT_TRUE(server_.waitForLog("node " + node + " ! node process " + std::to_string(process) +
+                                 " ended by signal 9"));
+
+  // Caller 1 hangs up when the minutes of a transfer have moved, at the question about a message.
+  BankCaller &dropped = *callers[1];
+  ASSERT_TRUE(dropped.logOn() && dropped.openBank()) << dropped.tally().failure;
+  ASSERT_TRUE(dropped.transferUpToTheMessage(7, names_[2])) << dropped.tally().failure;
+  dropped.hangUp();
+  ASSERT_TRUE(server_.waitForLog(names_[1] + " logged off"));
+
+  // Both log on again and use the bank.
+  for (BankCaller *again : {&killed, &dropped}) {
+    EXPECT_TRUE(again->logOn() && again->openBank() && again->run(BankCaller::deposit, 2) &&
+                again->leaveBankAndLogOff())
+        << again->name() << ": " << again->tally().failure;
+  }
+  for (std::thread &thread : threads)
+    thread.join();
+  EXPECT_TRUE(server_.stop());
+  for (int i = 2; i < callerCount; ++i)
+    EXPECT_TRUE(finished[i]) << names_[i] << ": " << callers[i]->tally().failure;
+
+  // The dropped transfer stands in full: in the bankbook and in both accounts.
+  BankAudit audit(server_.bbsDirectory(), names_);
+  EXPECT_EQ(audit.movements().at(names_[1]).sent, 7u);
+  std::vector<std::unique_ptr<BankCaller>> confirmed;
+  for (int i = 2; i < callerCount; ++i)
+    confirmed.push_back(std::move(callers[i]));
+  expectBooksBalance(confirmed);
+  EXPECT_EQ(occurrences(server_.log(), "ended by signal"), 1u);
+}
+
+} // namespace
