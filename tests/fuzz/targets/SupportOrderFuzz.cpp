@@ -45,8 +45,9 @@ void fuzzSupportOrder(const uint8_t *data, size_t size) {
       continue;
     std::string name = order.name.text();
     FUZZ_CHECK(name.find(':') == std::string::npos, "a name with a colon: " + name);
-    FUZZ_CHECK(name.empty() || (!std::isspace(static_cast<unsigned char>(name.front())) &&
-                                !std::isspace(static_cast<unsigned char>(name.back()))),
+    // Trimming takes blanks, tabs and line ends (not every character isspace knows).
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    FUZZ_CHECK(name.empty() || (!blank(name.front()) && !blank(name.back())),
                "a name that is not trimmed: '" + name + "'");
     std::string text = line.text();
     size_t colon = text.find(':');
