@@ -96,6 +96,25 @@ TEST_F(Services, FuzzyMatchAndAccess) {
   EXPECT_EQ(s.checkAccess(flagged), 0);
 }
 
+TEST_F(Services, RawOutputPassesTextUnchangedAndPagingCanBeSwitchedOff) {
+  Session &s = start("\r");
+  s.putChar(0x01);
+  s.rawOutput(0);
+  for (char c : std::string("\x01\n!|1K@\t\xC4"))
+    s.putChar(static_cast<uint8_t>(c));
+  s.rawOutput(1);
+  s.putChar('\n');
+  EXPECT_EQ(terminal->written(), "\x1b[0;1;31;40m\x01\n!|1K@\t\xC4\r\n");
+  EXPECT_EQ(terminal->keysLeft(), 1u); // no wait for Enter while raw
+  EXPECT_EQ(captured(), "\x01\x01\n!|1K@\t\xC4\n");
+  s.pageLength = 2;
+  s.pagingSwitch(0);
+  s.resetLines();
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(s.moreCheck(), 1);
+  EXPECT_EQ(terminal->keysLeft(), 1u);
+}
+
 // A caller who types nothing: every wait for a key lets ten seconds pass.
 class SilentTerminal : public Terminal {
 public:
