@@ -7,13 +7,15 @@
 #include <cstdio>
 #include <cstring>
 
-// The BBS's commands come from host/bbs; a build without one of them says so instead of failing
-// to link.
+// The other commands come from the parts around the core (host/bbs, host/messages, host/serve,
+// host/door); a build without one of them says so instead of failing to link.
 int initCommand(int argc, char **argv) __attribute__((weak));
 int localCommand(int argc, char **argv) __attribute__((weak));
 int userCommand(int argc, char **argv) __attribute__((weak));
 int areaCommand(int argc, char **argv) __attribute__((weak));
 int messagesCommand(int argc, char **argv) __attribute__((weak));
+int serveCommand(int argc, char **argv) __attribute__((weak));
+int doorCommand(int argc, char **argv) __attribute__((weak));
 
 namespace {
 
@@ -21,6 +23,8 @@ const char usage[] = "usage: tvxhost COMMAND [words]\n"
                      "\n"
                      "  init DIR           make a ready demo BBS in DIR\n"
                      "  local --dir DIR    a caller session at this terminal\n"
+                     "  serve --dir DIR    the telnet server, one node process per caller\n"
+                     "  door ...           a plug-in as a door of another BBS, from its drop file\n"
                      "  run --dir DIR ...  one plug-in for one user with scripted keys\n"
                      "  user --dir DIR ... the sysop's user administration\n"
                      "  area --dir DIR ... the sysop's message areas\n"
@@ -34,12 +38,9 @@ struct Command {
 };
 
 const Command commands[] = {
-    {"init", &initCommand},
-    {"local", &localCommand},
-    {"run", &runCommand},
-    {"user", &userCommand},
-    {"area", &areaCommand},
-    {"messages", &messagesCommand},
+    {"init", &initCommand}, {"local", &localCommand},       {"serve", &serveCommand},
+    {"door", &doorCommand}, {"run", &runCommand},           {"user", &userCommand},
+    {"area", &areaCommand}, {"messages", &messagesCommand},
 };
 
 } // namespace
