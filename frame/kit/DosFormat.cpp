@@ -6,9 +6,9 @@
 
 namespace {
 
-void appendFormatted(std::string &out, const std::string &spec, auto value) {
+void appendFormatted(std::string &out, const std::string &directive, auto value) {
   char buffer[512];
-  int length = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+  int length = std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
   if (length < 0)
     return;
   if (static_cast<size_t>(length) < sizeof buffer) {
@@ -16,7 +16,7 @@ void appendFormatted(std::string &out, const std::string &spec, auto value) {
     return;
   }
   std::string big(static_cast<size_t>(length) + 1, '\0');
-  std::snprintf(big.data(), big.size(), spec.c_str(), value);
+  std::snprintf(big.data(), big.size(), directive.c_str(), value);
   out.append(big.data(), length);
 }
 
@@ -41,24 +41,24 @@ std::string dosFormat(const char *format, va_list arguments) {
       continue;
     }
     // Rebuild the conversion for the C library with the width and precision resolved.
-    std::string spec = "%";
+    std::string directive = "%";
     while (*p != 0 && std::strchr("-+ #0", *p) != nullptr)
-      spec.push_back(*p++);
+      directive.push_back(*p++);
     if (*p == '*') {
-      spec += std::to_string(va_arg(list, int));
+      directive += std::to_string(va_arg(list, int));
       ++p;
     } else {
       while (*p >= '0' && *p <= '9')
-        spec.push_back(*p++);
+        directive.push_back(*p++);
     }
     if (*p == '.') {
-      spec.push_back(*p++);
+      directive.push_back(*p++);
       if (*p == '*') {
-        spec += std::to_string(va_arg(list, int));
+        directive += std::to_string(va_arg(list, int));
         ++p;
       } else {
         while (*p >= '0' && *p <= '9')
-          spec.push_back(*p++);
+          directive.push_back(*p++);
       }
     }
     bool isLong = false;
@@ -78,7 +78,7 @@ std::string dosFormat(const char *format, va_list arguments) {
     case 'i': {
       int value = va_arg(list, int);
       long wide = isLong ? static_cast<int32_t>(value) : static_cast<int16_t>(value);
-      appendFormatted(out, spec + "ld", wide);
+      appendFormatted(out, directive + "ld", wide);
       break;
     }
     case 'u':
@@ -87,22 +87,22 @@ std::string dosFormat(const char *format, va_list arguments) {
     case 'o': {
       unsigned value = va_arg(list, unsigned);
       unsigned long wide = isLong ? static_cast<uint32_t>(value) : static_cast<uint16_t>(value);
-      appendFormatted(out, spec + "l" + conversion, wide);
+      appendFormatted(out, directive + "l" + conversion, wide);
       break;
     }
     case 'c': {
       int value = va_arg(list, int);
-      appendFormatted(out, spec + "c", static_cast<int>(static_cast<unsigned char>(value)));
+      appendFormatted(out, directive + "c", static_cast<int>(static_cast<unsigned char>(value)));
       break;
     }
     case 's': {
       const char *text = va_arg(list, const char *);
-      appendFormatted(out, spec + "s", text != nullptr ? text : "(null)");
+      appendFormatted(out, directive + "s", text != nullptr ? text : "(null)");
       break;
     }
     case 'p': {
       void *pointer = va_arg(list, void *);
-      appendFormatted(out, spec + "p", pointer);
+      appendFormatted(out, directive + "p", pointer);
       break;
     }
     case 'e':
@@ -111,7 +111,7 @@ std::string dosFormat(const char *format, va_list arguments) {
     case 'g':
     case 'G': {
       double value = va_arg(list, double);
-      appendFormatted(out, spec + conversion, value);
+      appendFormatted(out, directive + conversion, value);
       break;
     }
     case 'n':
