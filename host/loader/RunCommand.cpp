@@ -50,6 +50,8 @@ const char usage[] =
     "  --page-length N      lines before the More prompt (default 24, 0: never)\n"
     "  --node N             the node number (default 1)\n"
     "  --rip                the caller's terminal shows RIPscrip\n"
+    "  --transfer-folder D  where the local protocol puts downloads and takes uploads from\n"
+    "                       (default: Transfers in DIR)\n"
     "\n"
     "When the keys run out the host acts as if the caller hung up: the plug-in is ended at\n"
     "once, its hang-up handler and exit entry run, and the user record is saved. So a scripted\n"
@@ -74,6 +76,7 @@ struct RunOptions {
   int pageLength = 24;
   int node = 1;
   bool rip = false;
+  std::string transferFolder;
   std::string module;
   std::vector<std::string> words;
 };
@@ -178,6 +181,10 @@ int parse(int argc, char **argv, RunOptions &options) {
       options.node = number;
     } else if (word == "--rip") {
       options.rip = true;
+    } else if (word == "--transfer-folder") {
+      if (!value(text))
+        return badWords("--transfer-folder needs a folder");
+      options.transferFolder = text;
     } else if (word.size() > 1 && word[0] == '-' && word[1] == '-') {
       return badWords("unknown option " + word);
     } else {
@@ -283,6 +290,7 @@ int runCommand(int argc, char **argv) {
   session.node = options.node;
   session.pageLength = options.pageLength;
   session.ripTerminal = options.rip;
+  session.transferFolder = options.transferFolder;
   session.logPath = HostFiles::pathIn(folder.directory(), "Tvxhost.Log");
   session.setCapture(capture.get());
   // A BBS without a message base runs its modules all the same: they see no areas.
