@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -21,6 +22,8 @@ namespace {
 
 constexpr int acceptWaitMs = 200;
 constexpr int backlog = 64;
+constexpr int freeNodeWaits = 10;
+constexpr int freeNodeWaitMs = 50;
 
 std::string peerText(const sockaddr_in &address) {
   char text[INET_ADDRSTRLEN] = {};
@@ -93,7 +96,16 @@ void ServeServer::accept() {
   if (caller < 0)
     return;
   std::string from = peerText(peer);
+  // Keys are answered with small writes; none of them may wait for the caller's acknowledgement.
+  int on = 1;
+  setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   int node = nodes_.acquire(-1);
+  // A caller who has just hung up frees the node a moment after his connection closed.
+  for (int wait = 0; node == 0 && wait < freeNodeWaits; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(freeNodeWaitMs));
+    reap(false);
+    node = nodes_.acquire(-1);
+  }
   if (node == 0) {
     sendAll(caller, busyText(settings_.nodes));
     shutdown(caller, SHUT_RDWR);

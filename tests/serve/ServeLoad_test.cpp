@@ -143,9 +143,15 @@ protected:
   void maintain(const std::atomic<bool> &stop, int &runs, int &failures) {
     std::string program = ServerProcess::buildDirectory() + "/horautil/horautil";
     while (!stop) {
+      // Every two seconds, the first time once the callers have written to the bankbook.
+      for (int i = 0; i < 20 && !stop; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (stop)
+        break;
       pid_t child = fork();
       if (child == 0) {
         setenv("HORAVEX", "C:\\", 1);
+        setenv("TALVENIX", "C:\\", 1);
         setenv("TVX_DRIVES", ("C=" + server_.bbsDirectory()).c_str(), 1);
         freopen("/dev/null", "w", stdout);
         execl(program.c_str(), program.c_str(), "MNT", "30", static_cast<char *>(nullptr));
@@ -156,8 +162,6 @@ protected:
       ++runs;
       if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         ++failures;
-      for (int i = 0; i < 20 && !stop; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
 
