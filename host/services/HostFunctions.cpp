@@ -1,6 +1,8 @@
 #include "host/services/HostFunctions.h"
 
 #include "common/AreaSet.h"
+#include "common/HostConfig.h"
+#include "common/LittleEndian.h"
 #include "host/batch/BatchRunner.h"
 #ifdef TVX_HAVE_TRANSFER
 #include "host/transfer/TransferFunctions.h"
@@ -98,7 +100,8 @@ int16_t selectAll(Session &session) {
 }
 
 #ifdef TVX_HAVE_TRANSFER
-// Functions 32 and 33 with the protocols of PROTOCOL.TVX, confined to the BBS folder.
+// Functions 32 and 33 with the protocols of PROTOCOL.TVX, confined to work folders below the
+// BBS folder (TransferScope).
 int16_t transfer(Session &session, int16_t number, const char *option) {
   std::vector<ProtocolList::Protocol> protocols;
   std::string listPath = session.bbsDirectory + "/" + ProtocolList::fileName;
@@ -108,6 +111,10 @@ int16_t transfer(Session &session, int16_t number, const char *option) {
   }
   FileTransfer::Settings settings;
   settings.allowedRoot = session.bbsDirectory;
+  const uint8_t *packetId = session.configRecord.data() + HostConfig::qwkIdOffset;
+  settings.xmodemName = TransferFunctions::xmodemName(
+      std::string(reinterpret_cast<const char *>(packetId),
+                  LittleEndian::textLength(packetId, HostConfig::qwkIdWidth)));
   settings.localFolder =
       session.transferFolder.empty() ? session.bbsDirectory + "/Transfers" : session.transferFolder;
   FileTransfer::Connection connection{session.connection().inputDescriptor(),

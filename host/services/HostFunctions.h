@@ -7,7 +7,10 @@
 //      AreaSet) over the areas the caller may read
 //   44 selects every area the caller may read, or unselects all when all were selected
 //   32, 33 send and receive files with the caller's protocol (host/transfer): 0 when the
-//      transfer went through, -1 otherwise (a build without host/transfer always answers -1)
+//      transfer went through, -1 otherwise (a build without host/transfer always answers -1).
+//      Only files of a work folder below the BBS folder that holds none of the host's own files
+//      are sent, and files are received only into such a folder; an XMODEM upload is stored as
+//      the board's reply packet, QWKID.REP.
 // Any other number is logged and answers -1.
 #include "host/services/Session.h"
 

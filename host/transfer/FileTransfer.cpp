@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "host/batch/ArchiverShim.h"
 #include "host/batch/ProcessRunner.h"
 #include "host/batch/SafeExtract.h"
 
@@ -31,8 +30,9 @@ bool isPlainFile(const std::string &path) {
 FileTransfer::Result FileTransfer::send(const ProtocolList::Protocol &protocol,
                                         const std::string &file) {
   Result result;
-  if (!isPlainFile(file) || !ArchiverShim::isInside(file, settings_.allowedRoot)) {
-    result.message = "no such file to send inside the BBS: " + file;
+  std::string why;
+  if (!scope().allowsFile(file, why)) {
+    result.message = "refused: " + why;
     return result;
   }
   std::string folder = file.substr(0, file.find_last_of('/'));
@@ -68,10 +68,9 @@ FileTransfer::Result FileTransfer::send(const ProtocolList::Protocol &protocol,
 FileTransfer::Result FileTransfer::receive(const ProtocolList::Protocol &protocol,
                                            const std::string &folder) {
   Result result;
-  struct stat info;
-  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-      !ArchiverShim::isInside(folder, settings_.allowedRoot)) {
-    result.message = "no such folder to receive into inside the BBS: " + folder;
+  std::string why;
+  if (!scope().allowsFolder(folder, why)) {
+    result.message = "refused: " + why;
     return result;
   }
   std::string pattern = folder + "/.receive-XXXXXX";

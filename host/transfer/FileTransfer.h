@@ -4,16 +4,17 @@
 #include <vector>
 
 #include "host/transfer/ProtocolList.h"
+#include "host/transfer/TransferScope.h"
 
 // Sends and receives files for the caller with one protocol: ZMODEM, YMODEM and XMODEM through
 // lrzsz (sz and rz) over the caller's connection, or the local copy to and from a folder for a
 // session at the console. Received files arrive first in a private folder and only plain files
-// are moved into the target folder under their plain names, so nothing lands elsewhere; every
-// file sent or received must lie inside the allowed folder tree.
+// are moved into the target folder under their plain names, so nothing lands elsewhere. Files
+// are sent from and received into a work folder below the BBS folder only (TransferScope).
 class FileTransfer {
 public:
   struct Settings {
-    std::string allowedRoot;   // Linux folder: every file and target must lie inside it
+    std::string allowedRoot;   // the BBS folder (Linux): transfers reach its work folders only
     std::string localFolder;   // the local protocol copies downloads here, uploads from here
     std::string xmodemName;    // name of a file received by XMODEM, which carries none
     int timeoutSeconds = 3600; // a transfer that takes longer is stopped
@@ -40,6 +41,9 @@ public:
   // Receives whatever the caller sends into a Linux folder; an existing file of the same name
   // is replaced.
   Result receive(const ProtocolList::Protocol &protocol, const std::string &folder);
+
+  // Where this transfer may reach.
+  TransferScope scope() const { return TransferScope(settings_.allowedRoot); }
 
 private:
   Settings settings_;

@@ -1,5 +1,6 @@
 #include "host/transfer/TransferFunctions.h"
 
+#include <cctype>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -14,12 +15,19 @@ std::string linuxPath(const std::string &dos) {
   return resolved.linuxPath;
 }
 
-void writeLog(const std::string &dosPath, const std::string &line, std::vector<std::string> &log) {
+// The transfer log goes only into a work folder, like the files themselves.
+void writeLog(const std::string &dosPath, const std::string &line, const TransferScope &scope,
+              std::vector<std::string> &log) {
   if (dosPath.empty())
     return;
   DosPath::Resolved resolved;
+  std::string why;
   if (DosPath::resolve(dosPath.c_str(), resolved) != 0 || !resolved.directoryExists) {
     log.push_back("transfer: cannot write the log " + dosPath);
+    return;
+  }
+  if (!scope.allowsLog(resolved.linuxPath, why)) {
+    log.push_back("transfer: no log written: " + why);
     return;
   }
   std::ofstream file(resolved.linuxPath, std::ios::binary | std::ios::trunc);
@@ -63,6 +71,13 @@ TransferFunctions::Request TransferFunctions::parseOption(const std::string &opt
   return request;
 }
 
+std::string TransferFunctions::xmodemName(const std::string &packetId) {
+  bool plain = !packetId.empty();
+  for (char c : packetId)
+    plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-');
+  return plain ? packetId + ".REP" : std::string("UPLOAD.DAT");
+}
+
 int TransferFunctions::download(const std::string &option,
                                 const std::vector<ProtocolList::Protocol> &list,
                                 FileTransfer &transfer, std::vector<std::string> &log) {
@@ -86,11 +101,12 @@ int TransferFunctions::download(const std::string &option,
   }
   if (allSent) {
     log.push_back("transfer: sent " + name + " with " + protocol.name);
-    writeLog(request.logFile, "D " + name + " " + protocol.name, log);
+    writeLog(request.logFile, "D " + name + " " + protocol.name, transfer.scope(), log);
     return 0;
   }
   log.push_back("transfer: " + name + " not sent: " + failure);
-  writeLog(request.logFile, "E " + name + " " + failure.substr(0, failure.find('\n')), log);
+  writeLog(request.logFile, "E " + name + " " + failure.substr(0, failure.find('\n')),
+           transfer.scope(), log);
   return -1;
 }
 
@@ -117,10 +133,10 @@ int TransferFunctions::upload(const std::string &option,
     for (const std::string &file : files)
       names += " " + file;
     log.push_back("transfer: received" + names + " with " + protocol.name);
-    writeLog(request.logFile, "D" + names + " " + protocol.name, log);
+    writeLog(request.logFile, "D" + names + " " + protocol.name, transfer.scope(), log);
     return 0;
   }
   log.push_back("transfer: upload failed: " + failure);
-  writeLog(request.logFile, "E " + failure.substr(0, failure.find('\n')), log);
+  writeLog(request.logFile, "E " + failure.substr(0, failure.find('\n')), transfer.scope(), log);
   return -1;
 }

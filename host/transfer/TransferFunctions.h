@@ -24,6 +24,9 @@ public:
   };
 
   static Request parseOption(const std::string &option);
+  // The name an XMODEM upload (which carries none) is stored under: the reply packet of the
+  // board's QWK packet id, ID.REP; UPLOAD.DAT when the id is empty or not a plain name.
+  static std::string xmodemName(const std::string &packetId);
 
   // Return 0 when the transfer went through, -1 otherwise; the log gets one line per event.
   static int download(const std::string &option, const std::vector<ProtocolList::Protocol> &list,

@@ -211,3 +211,102 @@ TEST_F(TransferTest, LocalProtocolCopiesToAndFromTheConsoleFolder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TransferFunctions, AnXmodemUploadIsNamedAfterThePacketId) {
+  EXPECT_EQ(TransferFunctions::xmodemName("TVXDEMO"), "TVXDEMO.REP");
+  EXPECT_EQ(TransferFunctions::xmodemName("MY_BBS-2"), "MY_BBS-2.REP");
+  for (const char *id : {"", "../X", "A B", "C:\\X", "a/b"})
+    EXPECT_EQ(TransferFunctions::xmodemName(id), "UPLOAD.DAT") << id;
+}
+
+// Downloads come only from a work folder below the BBS folder that holds none of the host's
+// files, and the log goes only there: the user file, "..", other drives, links and the BBS
+// folder itself are refused, and no log is written beside the host's files.
+TEST_F(TransferTest, DownloadsComeOnlyFromAWorkFolder) {
+  write(bbs + "/Users.Tvx", "password hashes");
+  write(bbs + "/Notes.Txt", "in the BBS folder itself");
+  write(top + "/outside/secret", "secret");
+  std::filesystem::create_directories(bbs + "/Backup");
+  write(bbs + "/Backup/Users.Tvx", "old password hashes");
+  write(bbs + "/Backup/Notes.Txt", "beside a copy of the user file");
+  std::filesystem::create_symlink(bbs + "/Users.Tvx", bbs + "/QWK_WORK/LINK.QWK");
+  std::filesystem::create_hard_link(bbs + "/Users.Tvx", bbs + "/QWK_WORK/HARD.QWK");
+  std::filesystem::create_directory_symlink(bbs, bbs + "/QWK_WORK/ROOT");
+  std::filesystem::create_directory_symlink(top + "/outside", bbs + "/AWAY");
+  const char *refused[] = {
+      "C:\\Users.Tvx",
+      "C:\\Notes.Txt",
+      "C:\\QWK_WORK\\..\\Users.Tvx",
+      "C:\\QWK_WORK\\..\\..\\outside\\secret",
+      "D:\\secret",
+      "C:\\QWK_WORK\\LINK.QWK",
+      "C:\\QWK_WORK\\HARD.QWK",
+      "C:\\QWK_WORK\\ROOT\\Notes.Txt",
+      "C:\\AWAY\\secret",
+      "C:\\Backup\\Notes.Txt",
+      "C:\\Backup\\Users.Tvx",
+  };
+  for (const char *file : refused) {
+    std::filesystem::remove(bbs + "/QWK_WORK/_QWK.LOG");
+    std::filesystem::remove_all(top + "/console");
+    FileTransfer transfer(settings(), {-1, -1});
+    std::vector<std::string> log;
+    EXPECT_EQ(
+        TransferFunctions::download(std::string("/F=") + file + " /K=L /L=C:\\QWK_WORK\\_QWK.LOG",
+                                    demoProtocols(), transfer, log),
+        -1)
+        << file;
+    EXPECT_EQ(read(bbs + "/QWK_WORK/_QWK.LOG").substr(0, 1), "E") << file;
+    EXPECT_FALSE(std::filesystem::exists(top + "/console")) << file;
+  }
+
+  for (const char *logFile : {"C:\\_QWK.LOG", "C:\\Backup\\_QWK.LOG", "D:\\_QWK.LOG",
+                              "C:\\QWK_WORK\\..\\_QWK.LOG", "C:\\QWK_WORK\\Users.Tvx"}) {
+    FileTransfer transfer(settings(), {-1, -1});
+    std::vector<std::string> log;
+    EXPECT_EQ(
+        TransferFunctions::download(std::string("/F=C:\\QWK_WORK\\TVXDEMO.QWK /K=L /L=") + logFile,
+                                    demoProtocols(), transfer, log),
+        0);
+    EXPECT_NE(log.back().find("no log written"), std::string::npos) << logFile;
+  }
+  EXPECT_FALSE(std::filesystem::exists(bbs + "/_QWK.LOG"));
+  EXPECT_FALSE(std::filesystem::exists(bbs + "/Backup/_QWK.LOG"));
+  EXPECT_FALSE(std::filesystem::exists(top + "/outside/_QWK.LOG"));
+  EXPECT_EQ(read(bbs + "/Users.Tvx"), "password hashes");
+  // A log that is a link to a host file is not written through.
+  std::filesystem::create_symlink(bbs + "/Users.Tvx", bbs + "/QWK_WORK/_LINK.LOG");
+  FileTransfer transfer(settings(), {-1, -1});
+  std::vector<std::string> log;
+  TransferFunctions::download("/F=C:\\QWK_WORK\\TVXDEMO.QWK /K=L /L=C:\\QWK_WORK\\_LINK.LOG",
+                              demoProtocols(), transfer, log);
+  EXPECT_EQ(read(bbs + "/Users.Tvx"), "password hashes");
+}
+
+TEST_F(TransferTest, UploadsGoOnlyIntoAWorkFolder) {
+  std::filesystem::create_directories(top + "/console");
+  write(top + "/console/TVXDEMO.REP", "reply");
+  std::filesystem::create_directories(bbs + "/Backup");
+  write(bbs + "/Backup/Users.Tvx", "old password hashes");
+  std::filesystem::create_directory_symlink(bbs, bbs + "/QWK_WORK/ROOT");
+  for (const char *folder : {"C:\\", "C:\\QWK_WORK\\..\\", "C:\\QWK_WORK\\ROOT\\", "C:\\Backup\\",
+                             "D:\\", "C:\\MISSING\\"}) {
+    FileTransfer transfer(settings(), {-1, -1});
+    std::vector<std::string> log;
+    EXPECT_EQ(
+        TransferFunctions::upload(std::string(folder) + " /K=L", demoProtocols(), transfer, log),
+        -1)
+        << folder;
+  }
+  EXPECT_FALSE(std::filesystem::exists(bbs + "/TVXDEMO.REP"));
+  EXPECT_FALSE(std::filesystem::exists(bbs + "/Backup/TVXDEMO.REP"));
+  EXPECT_FALSE(std::filesystem::exists(top + "/outside/TVXDEMO.REP"));
+  FileTransfer transfer(settings(), {-1, -1});
+  std::vector<std::string> log;
+  EXPECT_EQ(TransferFunctions::upload("C:\\QWK_WORK\\ /K=L", demoProtocols(), transfer, log), 0);
+  EXPECT_EQ(read(bbs + "/QWK_WORK/TVXDEMO.REP"), "reply");
+}
+
+} // namespace
