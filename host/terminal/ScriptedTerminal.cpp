@@ -15,6 +15,13 @@ bool ScriptedTerminal::write(const std::string &bytes) {
 }
 
 int ScriptedTerminal::readByte(int timeoutMs) {
+  bool waits = timeoutMs < 0 || timeoutMs >= waitingReadMs;
+  if (position < keys.size() && keys[position] == holdMark) {
+    if (!waits)
+      return timeoutMs == 0 && ++emptyPolls > 1000000 ? hungUp : noKey;
+    while (position < keys.size() && keys[position] == holdMark)
+      ++position;
+  }
   if (position < keys.size()) {
     emptyPolls = 0;
     return static_cast<unsigned char>(keys[position++]);
@@ -69,6 +76,9 @@ std::string ScriptedTerminal::unescape(const std::string &text) {
       break;
     case 'v':
       out.push_back('\v');
+      break;
+    case 'w':
+      out.push_back(holdMark);
       break;
     case 'x': {
       int value = 0;

@@ -4,6 +4,14 @@
 // answers hungUp: the caller has hung up, so a scripted session always ends. A read that only
 // looks for a waiting key answers noKey, up to a million times in a row; then hungUp as well,
 // so that a plug-in polling for a key that never comes still ends.
+//
+// Typed-ahead keys: a hold mark (the byte 0, written \w in a key text; \0 and \x00 are the
+// same byte, and no plug-in can use a NUL key) keeps the keys after it
+// back until the plug-in waits for a key. Polls (a read with no wait, as HostPollKey and the
+// stop-key check make) and short looks (under waitingReadMs, as the key reader makes to tell a
+// lone ESC from a key sequence) find no key at a mark; the next read that waits passes the mark
+// and gets the key after it. So "P\wY" answers P to a menu, lets the packet build's polls for
+// the stop key find nothing, and answers Y to the question that follows the build.
 #include "host/terminal/Terminal.h"
 
 #include <cstdio>
@@ -16,11 +24,14 @@ public:
   bool write(const std::string &bytes) override;
   int readByte(int timeoutMs) override;
 
+  static constexpr char holdMark = '\0';
+  static constexpr int waitingReadMs = 500;
+
   const std::string &written() const { return output; }
   size_t keysLeft() const { return keys.size() - position; }
 
-  // Turns C-style escapes into bytes: \r \n \t \b \e (ESC) \a \f \v \\ \xNN and \NNN (octal).
-  // An unknown escape stands for the character itself.
+  // Turns C-style escapes into bytes: \r \n \t \b \e (ESC) \a \f \v \\ \xNN and \NNN (octal),
+  // and \w into the hold mark. An unknown escape stands for the character itself.
   static std::string unescape(const std::string &text);
 
 private:
