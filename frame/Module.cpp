@@ -1,4 +1,5 @@
 // The module's header, host-call table and data block, and its init, run and exit entries.
+#include "frame/HostClock.h"
 #include "frame/HostServices.h"
 #include "frame/PluginHeader.h"
 #include "frame/StartupTable.h"
@@ -23,6 +24,8 @@ constexpr HostDataBlock filledDataBlock() {
   block.baseDirectory = dataFillPointer;
   block.systemDirectory = dataFillPointer;
   block.configRecord = dataFillPointer;
+  block.clockYear = block.clockMonth = block.clockDay = PluginFormat::emptyDataWord;
+  block.clockHour = block.clockMinute = block.clockSecond = PluginFormat::emptyDataWord;
   for (auto &word : block.reserved2)
     word = PluginFormat::emptyDataWord;
   return block;
@@ -32,7 +35,9 @@ constexpr HostDataBlock filledDataBlock() {
 std::jmp_buf runState;
 volatile bool running = false;
 
+// The host's clock first: constructors of static objects may read the date already.
 void initEntry() {
+  useHostClock(readHostClock(tvxHostData));
   runStartupTable(moduleStartupTable(), moduleStartupCount());
 }
 
@@ -44,6 +49,7 @@ void exitEntry() {
     moduleStartupTable()[i].callKind = startupFarCall;
   for (size_t i = 0; i < moduleExitCount(); ++i)
     moduleExitTable()[i].callKind = startupFarCall;
+  dropHostClock();
 }
 
 // Nothing with a destructor may live in this frame: the early exits long-jump back into it.

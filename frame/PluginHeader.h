@@ -49,7 +49,11 @@ enum class EarlyExit : int16_t {
 //   0x20   8     baseDirectory: DOS path text ending in "\"
 //   0x28   8     systemDirectory: DOS path text ending in "\"
 //   0x30   8     configRecord: the 2000-byte host configuration record
-//   0x38   88    reserved
+//   0x38   12    clock: the date and time the module's clock shows (frame/HostClock.h), six
+//                16-bit words year, month, day, hour, minute, second; a year outside 1900-2155
+//                (0, or the fill pattern of a host that does not know the field): the system's
+//                clock
+//   0x44   76    reserved
 struct HostDataBlock {
   uintptr_t userRecord;
   uintptr_t today;
@@ -60,7 +64,13 @@ struct HostDataBlock {
   uintptr_t baseDirectory;
   uintptr_t systemDirectory;
   uintptr_t configRecord;
-  uint16_t reserved2[(144 - 6 * sizeof(uintptr_t) - 8) / 2];
+  uint16_t clockYear;
+  uint16_t clockMonth;
+  uint16_t clockDay;
+  uint16_t clockHour;
+  uint16_t clockMinute;
+  uint16_t clockSecond;
+  uint16_t reserved2[(144 - 6 * sizeof(uintptr_t) - 8 - 12) / 2];
 };
 static_assert(sizeof(HostDataBlock) == 144, "the host data block keeps its 144 bytes");
 

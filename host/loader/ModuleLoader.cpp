@@ -89,6 +89,7 @@ void fillDataBlock(HostDataBlock &block, Session &session) {
   block.baseDirectory = reinterpret_cast<uintptr_t>(session.baseDirectory.c_str());
   block.systemDirectory = reinterpret_cast<uintptr_t>(session.systemDirectory.c_str());
   block.configRecord = reinterpret_cast<uintptr_t>(session.configRecord.data());
+  storeHostClock(block, session.moduleClock);
   std::memset(block.reserved2, 0, sizeof block.reserved2);
 }
 

@@ -44,7 +44,12 @@ const char usage[] =
     "  --cp437, --raw       send CP437 to standard output unchanged (what a BBS terminal gets)\n"
     "  --utf8               send CP437 as UTF-8 (the default)\n"
     "  --quiet              send nothing to standard output\n"
-    "  --today YYYY-MM-DD   the date the plug-in sees as today\n"
+    "  --today YYYY-MM-DD   the date the plug-in sees as today (1900-01-01 to 2155-12-31),\n"
+    "                       in the host data block and on its own clock; the time of day\n"
+    "                       runs on\n"
+    "  --now HH:MM:SS       the plug-in's clock stands at this time (of --today, else of the\n"
+    "                       real date), so what it stamps (bankbook records) is the same on\n"
+    "                       every run; the host log and posted messages show it too\n"
     "  --time MINUTES       the caller's time left (default 60)\n"
     "  --next-event MINUTES minutes to the next event; caps the time left (default: none)\n"
     "  --page-length N      lines before the More prompt (default 24, 0: never)\n"
@@ -71,6 +76,7 @@ struct RunOptions {
   CharacterSet characters = CharacterSet::Utf8;
   bool quiet = false;
   std::string today;
+  std::string now;
   int minutes = 60;
   int nextEvent = -1;
   int pageLength = 24;
@@ -163,6 +169,10 @@ int parse(int argc, char **argv, RunOptions &options) {
       if (!value(text))
         return badWords("--today needs a date YYYY-MM-DD");
       options.today = text;
+    } else if (word == "--now") {
+      if (!value(text))
+        return badWords("--now needs a time HH:MM:SS");
+      options.now = text;
     } else if (word == "--time") {
       if (!value(text) || !readNumber(text, number) || number < 0)
         return badWords("--time needs minutes");
@@ -200,15 +210,32 @@ int parse(int argc, char **argv, RunOptions &options) {
   return 0;
 }
 
-bool parseDate(const std::string &text, std::array<uint8_t, 3> &date) {
+// YYYY-MM-DD, a real date of the years a stored date holds (1900 to 2155).
+bool parseDate(const std::string &text, HostClockSetting &clock) {
   int year = 0, month = 0, day = 0;
   char extra = 0;
   if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &extra) != 3)
     return false;
-  if (year < 1900 || year > 2027 || month < 1 || month > 12 || day < 1 || day > 31)
+  HostClockSetting parsed = clock;
+  parsed.year = static_cast<uint16_t>(year);
+  parsed.month = static_cast<uint16_t>(month);
+  parsed.day = static_cast<uint16_t>(day);
+  if (year < 1900 || !parsed.fixesDate())
     return false;
-  date = {static_cast<uint8_t>(day), static_cast<uint8_t>(month),
-          static_cast<uint8_t>(year - 1900)};
+  clock = parsed;
+  return true;
+}
+
+// HH:MM:SS of a day.
+bool parseTime(const std::string &text, HostClockSetting &clock) {
+  int hour = 0, minute = 0, second = 0;
+  char extra = 0;
+  if (std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &hour, &minute, &second, &extra) != 3 ||
+      hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+    return false;
+  clock.hour = static_cast<uint16_t>(hour);
+  clock.minute = static_cast<uint16_t>(minute);
+  clock.second = static_cast<uint16_t>(second);
   return true;
 }
 
@@ -247,15 +274,23 @@ int runCommand(int argc, char **argv) {
     }
   }
 
-  std::array<uint8_t, 3> today{};
-  if (!options.today.empty()) {
-    if (!parseDate(options.today, today))
-      return badWords("--today needs a date YYYY-MM-DD from 1900 to 2027");
-  } else {
-    LocalTime now = readClock();
-    today = {static_cast<uint8_t>(now.day), static_cast<uint8_t>(now.month),
-             static_cast<uint8_t>(now.year - 1900)};
+  // --today and --now set the module's clock; without them it is the system's.
+  HostClockSetting moduleClock;
+  if (!options.today.empty() && !parseDate(options.today, moduleClock))
+    return badWords("--today needs a date YYYY-MM-DD from 1900-01-01 to 2155-12-31");
+  if (!options.now.empty()) {
+    if (!parseTime(options.now, moduleClock))
+      return badWords("--now needs a time HH:MM:SS from 00:00:00 to 23:59:59");
+    if (options.today.empty()) {
+      LocalTime real = readClock();
+      moduleClock.year = static_cast<uint16_t>(real.year);
+      moduleClock.month = static_cast<uint16_t>(real.month);
+      moduleClock.day = static_cast<uint16_t>(real.day);
+    }
   }
+  LocalTime now = moduleClock.apply(readClock());
+  std::array<uint8_t, 3> today = {static_cast<uint8_t>(now.day), static_cast<uint8_t>(now.month),
+                                  static_cast<uint8_t>(now.year - 1900)};
 
   Palette palette;
   palette.load(HostFiles::pathIn(folder.directory(), Palette::fileName));
@@ -269,6 +304,7 @@ int runCommand(int argc, char **argv) {
   }
   ScriptedTerminal terminal(options.keys, options.quiet ? nullptr : stdout);
   SystemSessionClock clock;
+  clock.shown = moduleClock;
   Session session(terminal, users, clock, palette, options.characters);
 
   std::string error;
@@ -283,6 +319,7 @@ int runCommand(int argc, char **argv) {
   }
   session.userNumber = number;
   session.today = today;
+  session.moduleClock = moduleClock;
   session.levelRows = HostFiles::readLevelRows(folder.path(BbsFolder::levelFile));
   session.bbsDirectory = folder.directory();
   session.baseDirectory = BbsFolder::dosDirectory;

@@ -20,6 +20,7 @@
 #include "host/terminal/Terminal.h"
 
 #include "frame/HostCallTable.h"
+#include "frame/HostClock.h"
 #include "host/messages/MessageBase.h"
 
 #include <array>
@@ -45,6 +46,8 @@ public:
   std::string baseDirectory = "C:\\";
   std::string systemDirectory = "C:\\";
   std::array<uint8_t, 2000> configRecord{};
+  // The date and time the module's own clock shows (default: the system's).
+  HostClockSetting moduleClock;
 
   // Settings.
   std::string bbsDirectory = "."; // Linux folder of the BBS (screen files, log)

@@ -3,7 +3,7 @@
 #include <chrono>
 
 LocalTime SystemSessionClock::now() {
-  return readClock();
+  return shown.apply(readClock());
 }
 
 int64_t SystemSessionClock::seconds() {

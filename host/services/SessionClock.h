@@ -2,6 +2,7 @@
 // The clock of a session: the wall clock for the log and a steady count of seconds for the time
 // left. Tests replace it (ManualClock) to let time pass at will.
 #include "common/Clock.h"
+#include "frame/HostClock.h"
 
 #include <cstdint>
 
@@ -13,9 +14,11 @@ public:
 };
 
 // The system's clocks (the wall clock through common/Clock.h, so a fixed clock installed there
-// shows too).
+// shows too). A scripted run sets shown to the date and time it gives the module, so the host's
+// log and the messages it posts carry the same.
 class SystemSessionClock : public SessionClock {
 public:
+  HostClockSetting shown;
   LocalTime now() override;
   int64_t seconds() override;
 };

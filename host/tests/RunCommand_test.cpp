@@ -123,6 +123,42 @@ TEST_F(RunCommand, DownloadsWithTheLocalProtocolGoToTheTransferFolder) {
 }
 #endif
 
+TEST_F(RunCommand, TodayAndNowSetTheModulesOwnClock) {
+  // The probe prints the date and time of its own copy of the common library's clock.
+  const struct {
+    const char *words;
+    const char *shown; // the start of what the probe printed after "clock="
+  } cases[] = {
+      {"--today 2155-12-31 --now 23:59:58", "2155-12-31 23:59:58"},
+      {"--today 1901-01-01 --now 00:00:00", "1901-01-01 00:00:00"},
+      {"--today 2028-02-29 --now 12:30:05", "2028-02-29 12:30:05"},
+      {"--today 2100-03-01", "2100-03-01 "}, // the time of day runs on
+  };
+  std::string capture = folder + "/capture";
+  for (const auto &c : cases) {
+    Result r = host("run --dir '" + bbs + "' --quiet " + c.words + " --output '" + capture +
+                    "' " + probe() + " clock");
+    ASSERT_EQ(r.code, 0) << c.words << "\n" << r.output;
+    std::string sent = readFile(capture);
+    EXPECT_EQ(sent.rfind(std::string("clock=") + c.shown, 0), 0u) << c.words << ": " << sent;
+  }
+  // --now alone keeps the real date; the host log shows the module's time too.
+  Result r = host("run --dir '" + bbs + "' --quiet --now 07:08:09 --output '" + capture + "' " +
+                  probe() + " clock");
+  ASSERT_EQ(r.code, 0) << r.output;
+  std::string sent = readFile(capture);
+  EXPECT_EQ(sent.substr(16), " 07:08:09\n") << sent;
+  // The first day a stored date holds reaches the data block.
+  r = host("run --dir '" + bbs + "' --quiet --today 1900-01-01 --output '" + capture + "' " +
+           probe() + " data");
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(readFile(capture).find("today=1.1.0\n"), std::string::npos);
+  std::string log = readFile(bbs + "/Tvxhost.Log");
+  EXPECT_NE(log.find(sent.substr(6, 10) + " 07:08:09 node 1 > probe: clock\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("2155-12-31 23:59:58 node 1 > probe: clock\n"), std::string::npos) << log;
+}
+
 TEST_F(RunCommand, ClearMessagesForWhatIsMissingOrWrong) {
   struct Case {
     std::string words;
@@ -137,6 +173,11 @@ TEST_F(RunCommand, ClearMessagesForWhatIsMissingOrWrong) {
        "host-call table entry 100 is not empty"},
       {"run --dir '" + bbs + "' --frobnicate " + probe(), 2, "unknown option --frobnicate"},
       {"run --dir '" + bbs + "' --today 1994-13-01 " + probe(), 2, "--today"},
+      {"run --dir '" + bbs + "' --today 2156-01-01 " + probe(), 2, "2155-12-31"},
+      {"run --dir '" + bbs + "' --today 1899-12-31 " + probe(), 2, "1900-01-01"},
+      {"run --dir '" + bbs + "' --today 2027-02-29 " + probe(), 2, "--today"},
+      {"run --dir '" + bbs + "' --now 24:00:00 " + probe(), 2, "--now"},
+      {"run --dir '" + bbs + "' --now 12:00 " + probe(), 2, "--now"},
       {"run " + probe(), 2, "--dir DIR is missing"},
       {"run --help", 0, "--keys TEXT"},
       {"frobnicate", 2, "unknown command frobnicate"},

@@ -131,7 +131,7 @@ protected:
   }
 
   // The exact bytes of a record Anna's run wrote, with the date and time that the record
-  // carries once they are checked to be the clock's during the run.
+  // carries once they are checked: the run's --today, and the clock's time of day during it.
   void expectRecord(const std::uint8_t *bytes, std::uint16_t amount, std::uint16_t type) {
     BankbookRecord expected;
     expected.setUserName(annaName);
@@ -141,8 +141,7 @@ protected:
     std::memcpy(actual.bytes(), bytes, BankbookRecord::size);
     Date date = actual.date();
     Time time = actual.time();
-    EXPECT_TRUE(date == Date(before_.day, before_.month, before_.year - 1900) ||
-                date == Date(after_.day, after_.month, after_.year - 1900));
+    EXPECT_TRUE(date == todayDate);
     std::int32_t seconds = time.seconds();
     if (secondsOfDay(before_) <= secondsOfDay(after_)) {
       EXPECT_GE(seconds, secondsOfDay(before_));

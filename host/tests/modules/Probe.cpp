@@ -1,4 +1,6 @@
 // A module for the host's tests: words[1] chooses what it does with the host.
+#include "common/Date.h"
+#include "common/Time.h"
 #include "frame/Plugin.h"
 
 #include <cstdlib>
@@ -34,6 +36,16 @@ void showData(int count, char **words) {
   HostPrintf("sysop=%s\n", reinterpret_cast<const char *>(hostConfigRecord() + 81));
   for (int i = 0; i < count; ++i)
     HostPrintf("word%d=%s\n", i, words[i]);
+}
+
+// What the module's own clock (its copy of the common library) shows.
+void showClock() {
+  Date today;
+  today.setToday();
+  Time now;
+  now.setNow();
+  HostPrintf("clock=%s %s\n", today.format("CCYY-MM-DD").text(), now.format("HH:MM:SS").text());
+  HostLog(1, "probe: clock");
 }
 
 void showOutput() {
@@ -153,6 +165,8 @@ int pluginMain(int count, char **words) {
   const char *what = count > 1 ? words[1] : "";
   if (std::strcmp(what, "data") == 0)
     showData(count, words);
+  else if (std::strcmp(what, "clock") == 0)
+    showClock();
   else if (std::strcmp(what, "output") == 0)
     showOutput();
   else if (std::strcmp(what, "input") == 0)
