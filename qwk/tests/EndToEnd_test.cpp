@@ -1,0 +1,293 @@
+// The door on a demo BBS made by `tvxhost init`, run by the real host (`tvxhost run`): a packet
+// built from the host's message base, compressed by the host's archiver shims and downloaded
+// with the local protocol into a folder; its files checked against the rows of the message base;
+// the last-read pointers moved only after a download; a reply packet uploaded the same way and
+// its messages posted in the host's message base.
+#include "lastcall/tests/TvxhostRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+namespace {
+
+std::string runOutput(const std::string &command) {
+  std::string output;
+  FILE *pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return output;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    output.append(buffer, n);
+  pclose(pipe);
+  return output;
+}
+
+std::string quoted(const std::string &text) {
+  return "'" + text + "'";
+}
+
+std::string readFile(const std::filesystem::path &path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+std::string fromHex(const std::string &hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return bytes;
+}
+
+std::string upper(std::string text) {
+  for (char &c : text)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A text left-justified in a field of blanks, cut to the field.
+std::string field(const std::string &text, size_t width) {
+  std::string cut = text.substr(0, width);
+  return cut + std::string(width - cut.size(), ' ');
+}
+
+struct Row {
+  int area = 0, number = 0, attributes = 0, year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  int replyTo = 0;
+  std::string from, to, subject, body;
+};
+
+class MailpackEndToEnd : public TvxhostTest {
+protected:
+  std::filesystem::path transfers;
+  std::filesystem::path unpacked;
+
+  void SetUp() override {
+    TvxhostTest::SetUp();
+    for (const char *program : {"sqlite3", "zip", "unzip"})
+      if (std::system((std::string("command -v ") + program + " >/dev/null").c_str()) != 0)
+        GTEST_SKIP() << program << " is not installed";
+    transfers = bbs.path("Caller");
+    unpacked = bbs.path("Unpacked");
+    std::filesystem::create_directories(transfers);
+    std::filesystem::create_directories(unpacked);
+  }
+
+  std::string sql(const std::string &query) {
+    return runOutput("sqlite3 " + quoted(bbs.path("Messages.db").string()) + " " + quoted(query));
+  }
+
+  std::vector<Row> rows() {
+    std::vector<Row> list;
+    std::istringstream lines(sql("SELECT area, number, hex(sender), hex(recipient), hex(subject), "
+                                 "attributes, year, month, day, hour, minute, reply_to, hex(body) "
+                                 "FROM messages ORDER BY area, number"));
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::vector<std::string> cells;
+      std::stringstream cellStream(line);
+      std::string cell;
+      while (std::getline(cellStream, cell, '|'))
+        cells.push_back(cell);
+      cells.resize(13);
+      Row row;
+      row.area = std::stoi(cells[0]);
+      row.number = std::stoi(cells[1]);
+      row.from = fromHex(cells[2]);
+      row.to = fromHex(cells[3]);
+      row.subject = fromHex(cells[4]);
+      row.attributes = std::stoi(cells[5]);
+      row.year = std::stoi(cells[6]);
+      row.month = std::stoi(cells[7]);
+      row.day = std::stoi(cells[8]);
+      row.hour = std::stoi(cells[9]);
+      row.minute = std::stoi(cells[10]);
+      row.replyTo = std::stoi(cells[11]);
+      row.body = fromHex(cells[12]);
+      list.push_back(row);
+    }
+    return list;
+  }
+
+  std::map<int, int> lastRead() {
+    std::map<int, int> pointers;
+    std::istringstream lines(sql("SELECT area, id FROM last_read WHERE user = 0"));
+    std::string line;
+    while (std::getline(lines, line))
+      pointers[std::stoi(line)] = std::stoi(line.substr(line.find('|') + 1));
+    return pointers;
+  }
+
+  std::string door(const std::string &keys) {
+    return bbs.runModule("mailpack", {}, keys,
+                         {"--transfer-folder", transfers.string(), "--today", "2026-12-20"});
+  }
+};
+
+// What the door must have made of one message of the base: its header and text blocks.
+std::string expectedMessage(const Row &row, int packetNumber) {
+  std::string text;
+  for (char c : row.body)
+    text += c == '\n' ? '\xE3' : c;
+  size_t blocks = (text.size() + 127) / 128;
+  text += std::string(blocks * 128 - text.size(), ' ');
+  char date[16], time[8];
+  std::snprintf(date, sizeof date, "%02d-%02d-%02d", row.month, row.day, row.year % 100);
+  std::snprintf(time, sizeof time, "%02d:%02d", row.hour, row.minute);
+  bool isPrivate = (row.attributes & 1) != 0;
+  std::string header =
+      std::string(1, isPrivate ? '*' : ' ') + field(std::to_string(row.number), 7) + date + time +
+      field(upper(row.to), 25) + field(upper(row.from), 25) + field(row.subject, 25) +
+      std::string(12, ' ') + field(row.replyTo != 0 ? std::to_string(row.replyTo) : "", 8) +
+      field(std::to_string(blocks + 1), 6) + "\xE1" +
+      std::string(1, static_cast<char>(row.area & 0xFF)) +
+      std::string(1, static_cast<char>(row.area >> 8)) +
+      std::string(1, static_cast<char>(packetNumber & 0xFF)) +
+      std::string(1, static_cast<char>(packetNumber >> 8)) + " ";
+  return header + text;
+}
+
+// The MBF single of a whole block number below 2^24, with its zero byte: the index record.
+std::string indexRecord(uint32_t block) {
+  int bits = 0;
+  while ((block >> bits) != 0)
+    ++bits;
+  uint32_t mantissa = block << (24 - bits);
+  return std::string{static_cast<char>(mantissa & 0xFF), static_cast<char>((mantissa >> 8) & 0xFF),
+                     static_cast<char>((mantissa >> 16) & 0x7F), static_cast<char>(128 + bits),
+                     '\0'};
+}
+
+TEST_F(MailpackEndToEnd, ADownloadedPacketHoldsTheBaseAndMovesThePointersAfterwards) {
+  // Local protocol (L), every area; build and decline the download: the pointers stay.
+  door("CPL\r-P\\wN\rX");
+  ASSERT_TRUE(lastRead().empty()) << sql("SELECT * FROM last_read");
+  EXPECT_FALSE(std::filesystem::exists(transfers / "TVXDEMO.QWK"));
+
+  // Build again and answer Y to "Download now?": the Y waits behind the build's key polls.
+  std::string shown = door("P\\wY\rX");
+  ASSERT_TRUE(std::filesystem::exists(transfers / "TVXDEMO.QWK")) << shown << bbs.hostLog();
+  EXPECT_NE(shown.find("Download successful!"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Updating lastread pointers..."), std::string::npos) << shown;
+  EXPECT_NE(bbs.hostLog().find("QWK: Packet downloaded (11 msgs)"), std::string::npos)
+      << bbs.hostLog();
+  EXPECT_FALSE(std::filesystem::exists(bbs.path("QWK_WORK"))) << "the work folder is removed";
+
+  ASSERT_EQ(std::system(("unzip -q -o " + quoted((transfers / "TVXDEMO.QWK").string()) + " -d " +
+                         quoted(unpacked.string()))
+                            .c_str()),
+            0);
+  std::vector<Row> base = rows();
+  ASSERT_EQ(base.size(), 11u);
+  std::string messages = readFile(unpacked / "MESSAGES.DAT");
+  std::string expected =
+      field("Produced by Qmail...Copyright (c) 1987 by Sparkware.  All Rights Reserved", 128);
+  std::map<int, std::string> indexes;
+  std::string personal;
+  int packetNumber = 0;
+  for (const Row &row : base) {
+    uint32_t block = static_cast<uint32_t>(expected.size() / 128 + 1);
+    indexes[row.area] += indexRecord(block);
+    if (upper(row.to) == "SYSOP")
+      personal += indexRecord(block);
+    expected += expectedMessage(row, ++packetNumber);
+  }
+  EXPECT_EQ(messages, expected);
+  for (const auto &[area, records] : indexes) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%03d.NDX", area);
+    EXPECT_EQ(readFile(unpacked / name), records) << name;
+  }
+  EXPECT_EQ(readFile(unpacked / "PERSONAL.NDX"), personal);
+  EXPECT_EQ(readFile(unpacked / "DOOR.ID"),
+            "DOOR = Talvenix\r\nVERSION = 2.00\r\nSYSTEM = Talvenix\r\nCONTROLNAME = TALVENIX\r\n"
+            "CONTROLTYPE = ADD\r\nCONTROLTYPE = DROP\r\nMIXEDCASE = YES\r\nFIDOTAG = YES\r\n");
+  std::string control = readFile(unpacked / "CONTROL.DAT");
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < control.size();) {
+    size_t end = control.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";
+    lines.push_back(control.substr(start, end - start));
+    start = end + 2;
+  }
+  ASSERT_EQ(lines.size(), 11u + 10u + 3u) << control;
+  EXPECT_EQ(lines[4], "00000,TVXDEMO");
+  EXPECT_EQ(lines[5].substr(0, 11), "12-20-2026,");
+  EXPECT_EQ(lines[6], "SYSOP");
+  EXPECT_EQ(lines[7], "");
+  EXPECT_EQ(lines[8], "0");
+  EXPECT_EQ(lines[9], "11");
+  EXPECT_EQ(lines[10], "4");
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 11, lines.end()),
+            (std::vector<std::string>{"1", "GENERAL", "2", "NEWS", "3", "PRIVATE", "4", "TIMEBANK",
+                                      "5", "SYSOP", "", "", ""}));
+
+  // The pointers moved to the last message of every area once the packet was downloaded.
+  EXPECT_EQ(lastRead(), (std::map<int, int>{{1, 3}, {2, 1}, {3, 5}, {4, 1}, {5, 1}}));
+  shown = door("P\\wN\rX");
+  EXPECT_NE(shown.find("    0      0\n"), std::string::npos) << "no new messages are left";
+}
+
+// A reply packet the test builds: its block 1 and one header with its text per reply.
+std::string
+replyPacket(const std::vector<std::tuple<int, std::string, std::string, std::string, std::string>>
+                &replies) {
+  std::string packet = field("TVXDEMO", 128);
+  for (const auto &[area, to, from, subject, body] : replies) {
+    std::string text;
+    for (char c : body)
+      text += c == '\n' ? '\xE3' : c;
+    size_t blocks = (text.size() + 127) / 128;
+    text += std::string(blocks * 128 - text.size(), ' ');
+    packet += " " + field(std::to_string(area), 7) + "12-20-26" + "10:30" + field(to, 25) +
+              field(from, 25) + field(subject, 25) + std::string(12, ' ') + std::string(8, ' ') +
+              field(std::to_string(blocks + 1), 6) + "\xE1" +
+              std::string(1, static_cast<char>(area)) + std::string(1, '\0') + "   " + text;
+  }
+  return packet;
+}
+
+TEST_F(MailpackEndToEnd, AnUploadedReplyPacketIsPosted) {
+  std::filesystem::create_directories(bbs.path("Build"));
+  std::ofstream(bbs.path("Build/TVXDEMO.MSG"), std::ios::binary)
+      << replyPacket({{1, "ANNA KOIVU", "SYSOP", "Re: Welcome", "Thanks, Anna.\nSee you.\n"},
+                      {4, "ALL", "SOMEONE ELSE", "Time bank", "How many minutes?\n"},
+                      {9, "ALL", "SYSOP", "Nowhere", "No such area.\n"}});
+  ASSERT_EQ(std::system(("cd " + quoted(bbs.path("Build").string()) + " && zip -q " +
+                         quoted((transfers / "TVXDEMO.REP").string()) + " TVXDEMO.MSG")
+                            .c_str()),
+            0);
+  std::string shown = door("CPL\r-U\rX");
+  EXPECT_NE(shown.find("\x01Unknown area 9!\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\x07To '\x03"
+                       "Anna Koivu\x07' (Area \x03General\x07)\n"),
+            std::string::npos)
+      << shown;
+
+  std::vector<Row> base = rows();
+  ASSERT_EQ(base.size(), 13u);
+  const Row &first = base[3];
+  EXPECT_EQ(first.area, 1);
+  EXPECT_EQ(first.number, 4);
+  EXPECT_EQ(first.from, "Sysop");
+  EXPECT_EQ(first.to, "Anna Koivu");
+  EXPECT_EQ(first.subject, "Re: Welcome");
+  EXPECT_EQ(first.body, "Thanks, Anna.\nSee you.\n");
+  const Row &second = base[11];
+  EXPECT_EQ(second.area, 4);
+  EXPECT_EQ(second.number, 2);
+  EXPECT_EQ(second.from, "Sysop") << "the uploading caller, not the name in the packet";
+  EXPECT_EQ(second.to, "All");
+  std::string listed =
+      runOutput(bbs.host() + " messages --dir " + quoted(bbs.path("").string()) + " 1 --text");
+  EXPECT_NE(listed.find("Re: Welcome"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("Thanks, Anna."), std::string::npos) << listed;
+}
+
+} // namespace
