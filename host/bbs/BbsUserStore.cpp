@@ -8,28 +8,39 @@ BbsUserStore::BbsUserStore(const BbsFolder &folder) : base_(folder) {}
 
 bool BbsUserStore::read(int32_t n, uint8_t *record) {
   BbsUser user;
-  if (!base_.read(n, user))
+  if (record == nullptr || !base_.read(n, user))
     return false;
   std::memcpy(record, user.data(), BbsUser::recordSize);
-  asRead_[n] = user;
+  asRead_[record] = AsRead{n, user};
   return true;
 }
 
 bool BbsUserStore::write(int32_t n, const uint8_t *record) {
+  if (record == nullptr)
+    return false;
   BbsUser changed;
   std::memcpy(changed.data(), record, BbsUser::recordSize);
-  int32_t total = base_.count();
-  if (n == total)
-    return base_.add(changed) == n;
-  auto remembered = asRead_.find(n);
-  if (remembered == asRead_.end())
-    return base_.write(n, changed);
-  if (!base_.save(n, remembered->second, changed))
-    return false;
+  auto remembered = asRead_.find(record);
+  bool written = false;
+  if (n == base_.count())
+    written = base_.add(changed) == n;
+  else if (remembered != asRead_.end() && remembered->second.number == n)
+    written = base_.save(n, remembered->second.record, changed);
+  else
+    written = base_.write(n, changed);
   // The writer's buffer is its view of the record now: a later write from it
   // adds only what changed after this one.
-  remembered->second = changed;
-  return true;
+  if (written)
+    asRead_[record] = AsRead{n, changed};
+  return written;
+}
+
+void BbsUserStore::recordCopied(const uint8_t *from, const uint8_t *to) {
+  auto remembered = asRead_.find(from);
+  if (remembered == asRead_.end() || from == to)
+    return;
+  AsRead copy = remembered->second;
+  asRead_[to] = copy;
 }
 
 int32_t BbsUserStore::find(const std::string &name) {

@@ -108,6 +108,9 @@ bool LocalSession::logOn() {
         PasswordHash::verify(password, user.passwordHash())) {
       number_ = number;
       asRead_ = user;
+      // The session serves the record from its own buffer; saves from there store what the
+      // call changed since this read.
+      store_.recordCopied(user.data(), session_.userRecord.data());
       break;
     }
     // The same answer for an unknown name and a wrong password.

@@ -201,6 +201,8 @@ int DoorRun::runCall() {
   if (!HostFiles::readConfig(folder.path(BbsFolder::configFile), session.configRecord, error))
     return fail(error);
   std::copy_n(caller.record().data(), BbsUser::recordSize, session.userRecord.begin());
+  // The save at the end stores what this call changed since the caller's record was read.
+  users.recordCopied(caller.record().data(), session.userRecord.data());
   session.userNumber = caller.number();
   today.store(session.today.data());
   session.levelRows = HostFiles::readLevelRows(folder.path(BbsFolder::levelFile));

@@ -79,8 +79,14 @@ int16_t Session::writeUser(const uint8_t *record) {
     logText(0, "HostWriteUser: the record could not be written");
     return 0;
   }
-  if (number == userNumber && record != userRecord.data())
+  // The caller's own record written from another buffer becomes the live record, and what the
+  // store remembers of it goes with it: the next save of the live record adds only what changes
+  // after this write (not this write's changes a second time, nor undoing what other nodes
+  // stored before the buffer was read).
+  if (number == userNumber && record != userRecord.data()) {
     std::memcpy(userRecord.data(), record, userRecord.size());
+    users.recordCopied(record, userRecord.data());
+  }
   return 1;
 }
 

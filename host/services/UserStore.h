@@ -21,4 +21,12 @@ public:
   virtual int32_t find(const std::string &name) = 0;
   // Number of records.
   virtual int32_t count() = 0;
+  // The record last read into (or written from) the buffer from is now held in to as well, as
+  // when a host reads the caller's record into one buffer and serves it from another: a write
+  // from to then stores what changed since that read, like a write from from. A store that
+  // writes whole records has nothing to remember.
+  virtual void recordCopied(const uint8_t *from, const uint8_t *to) {
+    (void)from;
+    (void)to;
+  }
 };

@@ -172,6 +172,35 @@ TEST_F(DoorRunTest, CarrierLossMidPluginSavesTheRecordAndRunsTheHandler) {
   }
 }
 
+TEST_F(DoorRunTest, WhatAnotherNodeStoresDuringTheCallStays) {
+  constexpr int timeBalanceOffset = 0x384;
+  writeFile(nodeFolder + "/door32.sys", door32(0, 0, "Anna Koivu", 20, 30, 1, 1));
+  DoorProcess door(DoorProcess::Link::Pty, words({"-D", nodeFolder}), errorsPath());
+  ASSERT_TRUE(door.waitFor("Hello Anna Koivu")) << door.output();
+  // Meanwhile this process (another node) moves her and gives her 30 minutes in the bank.
+  UserBase base{BbsFolder(bbs)};
+  int number = base.find("Anna Koivu");
+  BbsUser other;
+  ASSERT_TRUE(base.read(number, other));
+  std::uint16_t balance = other.data()[timeBalanceOffset] | other.data()[timeBalanceOffset + 1] << 8;
+  other.setLocation("Elsewhere");
+  other.data()[timeBalanceOffset] = static_cast<std::uint8_t>(balance + 30);
+  other.data()[timeBalanceOffset + 1] = static_cast<std::uint8_t>((balance + 30) >> 8);
+  ASSERT_TRUE(base.write(number, other));
+  door.send("M"); // the plug-in's change, stored at once (HostUserChanged)
+  ASSERT_TRUE(door.waitFor("marked")) << door.output();
+  door.send("Q");
+  ASSERT_TRUE(door.waitFor("bye")) << door.output();
+  EXPECT_EQ(door.exitCode(), 0);
+
+  BbsUser after;
+  ASSERT_TRUE(storedUser("Anna Koivu", after));
+  EXPECT_EQ(after.kbytesToday(), 4321);
+  EXPECT_EQ(after.location(), "Elsewhere");
+  EXPECT_EQ(after.data()[timeBalanceOffset] | after.data()[timeBalanceOffset + 1] << 8,
+            balance + 30);
+}
+
 TEST_F(DoorRunTest, IdleCallerIsWarnedThenTheDoorCloses) {
   writeFile(nodeFolder + "/DOOR.SYS",
             "COM0:\r\n0\r\n8\r\n3\r\n0\r\nY\r\nY\r\nY\r\nY\r\nLiisa Virta\r\nTampere\r\n\r\n\r\n"
