@@ -2,6 +2,7 @@
 // base, scanned by the door's packet builder over the host's own message services, against the
 // sqlite3 tool selecting the same rows to /dev/null. Also reports the resident memory after a
 // build of a tenth of the messages and after the whole build, which should not differ by much.
+// Both timings are the best of three runs, so that other work on the machine weighs less.
 //
 //   qwk_bench [MESSAGES [AREAS]]     (defaults 100000 and 20)
 #include "common/DosPath.h"
@@ -18,6 +19,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +113,13 @@ double build(SqliteMessageBase &base, const std::string &dosBase, int maximum, i
   ServiceTable::fill(tvxHostCallTable);
   ServiceTable::activate(&session, &tvxPluginHeader);
 
+  // The door empties its work directory before a build; so does the benchmark, so that no run
+  // pays for truncating the packet files of the run before.
+  std::filesystem::path work = std::getenv("TVX_DRIVES") + 2;
+  work /= "BBS/QWK_WORK";
+  for (const auto &entry : std::filesystem::directory_iterator(work))
+    std::filesystem::remove(entry.path());
+
   PacketScan scan;
   auto start = std::chrono::steady_clock::now();
   bool built = scan.run(String((dosBase + "QWK_WORK\\").c_str()), settings, caller, true);
@@ -124,6 +133,7 @@ double build(SqliteMessageBase &base, const std::string &dosBase, int maximum, i
 } // namespace
 
 int main(int count, char **words) {
+  constexpr int runs = 3;
   int messages = count > 1 ? std::atoi(words[1]) : 100000;
   int areas = count > 2 ? std::atoi(words[2]) : 20;
   if (messages <= 0 || areas <= 0 || areas > 1000 || messages / areas > 9999) {
@@ -145,11 +155,15 @@ int main(int count, char **words) {
                       " \"SELECT number, sender, recipient, subject, attributes, year, month, "
                       "day, hour, minute, reply_to, body FROM messages WHERE area BETWEEN 1 AND " +
                       std::to_string(areas) + " ORDER BY area, number\" > /dev/null";
-  start = std::chrono::steady_clock::now();
-  int status = std::system(query.c_str());
-  double select = seconds(start);
-  if (status != 0)
-    std::fprintf(stderr, "qwk_bench: the sqlite3 tool failed (%d)\n", status);
+  double select = 0;
+  for (int run = 0; run < runs; ++run) {
+    start = std::chrono::steady_clock::now();
+    int status = std::system(query.c_str());
+    double taken = seconds(start);
+    select = run == 0 ? taken : std::min(select, taken);
+    if (status != 0)
+      std::fprintf(stderr, "qwk_bench: the sqlite3 tool failed (%d)\n", status);
+  }
 
   SqliteMessageBase base;
   if (!base.open(database))
@@ -157,7 +171,11 @@ int main(int count, char **words) {
   int perArea = messages / areas;
   double small = build(base, "C:\\BBS\\", perArea / 10 > 0 ? perArea / 10 : 1, areas);
   long smallResident = residentKilobytes();
-  double whole = build(base, "C:\\BBS\\", perArea, areas);
+  double whole = 0;
+  for (int run = 0; run < runs; ++run) {
+    double taken = build(base, "C:\\BBS\\", perArea, areas);
+    whole = run == 0 ? taken : std::min(whole, taken);
+  }
   long wholeResident = residentKilobytes();
   auto size = std::filesystem::file_size(root / "BBS" / "QWK_WORK" / "MESSAGES.DAT");
 

@@ -5,6 +5,7 @@
 #include "qwk/FieldText.h"
 
 #include <cstring>
+#include <strings.h>
 
 namespace {
 constexpr int16_t forward = 1;
@@ -42,6 +43,12 @@ String HostMessageRecord::to() const {
 
 String HostMessageRecord::subject() const {
   return fieldText(bytes_ + subjectOffset, subjectWidth);
+}
+
+bool HostMessageRecord::isTo(const String &name) const {
+  std::size_t length = LittleEndian::textLength(bytes_ + toOffset, personWidth);
+  return static_cast<int>(length) == name.length() &&
+         strncasecmp(toField(), name.text(), length) == 0;
 }
 
 uint32_t HostMessageRecord::attributes() const {

@@ -48,6 +48,15 @@ public:
   String from() const;
   String to() const;
   String subject() const;
+  // The fields in place, for writers that take at most their first 25 characters (up to a
+  // zero byte): no copy per message.
+  const char *fromField() const { return reinterpret_cast<const char *>(bytes_ + fromOffset); }
+  const char *toField() const { return reinterpret_cast<const char *>(bytes_ + toOffset); }
+  const char *subjectField() const {
+    return reinterpret_cast<const char *>(bytes_ + subjectOffset);
+  }
+  // True when the recipient is the name, letter case ignored.
+  bool isTo(const String &name) const;
   uint32_t attributes() const;
   bool isPrivate() const { return (attributes() & attributePrivate) != 0; }
   bool isReceived() const { return (attributes() & attributeReceived) != 0; }

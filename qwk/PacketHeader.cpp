@@ -3,8 +3,24 @@
 #include "common/LittleEndian.h"
 
 #include <cctype>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
+
+namespace {
+
+// The decimal text of a number, as "%ld" gives it.
+struct Decimal {
+  explicit Decimal(long value) { *std::to_chars(text, text + sizeof text - 1, value).ptr = 0; }
+  char text[24];
+};
+
+// Two digits of a number from 0 to 99, as "%02d" gives them.
+void putTwoDigits(uint8_t *at, int value) {
+  at[0] = static_cast<uint8_t>('0' + value / 10);
+  at[1] = static_cast<uint8_t>('0' + value % 10);
+}
+
+} // namespace
 
 PacketHeader::PacketHeader() {
   std::memset(block_, ' ', blockSize);
@@ -25,20 +41,28 @@ void PacketHeader::setStatus(bool isPrivate, bool received) {
   block_[statusOffset] = isPrivate ? (received ? '+' : '*') : (received ? '-' : ' ');
 }
 
+// The numbers and the date are written digit by digit: one header per message of a packet,
+// and a packet may hold tens of thousands.
 void PacketHeader::setNumber(int32_t number) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%-7ld", static_cast<long>(number));
-  putField(numberOffset, numberWidth, text);
+  putField(numberOffset, numberWidth, Decimal(number).text);
 }
 
 void PacketHeader::setDate(const Date &date) {
-  putField(dateOffset, dateWidth, date.format("MM-DD-YY").text());
+  // "MM-DD-YY"
+  uint8_t *at = block_ + dateOffset;
+  putTwoDigits(at, date.month % 100);
+  at[2] = '-';
+  putTwoDigits(at + 3, date.day % 100);
+  at[5] = '-';
+  putTwoDigits(at + 6, (1900 + date.year) % 100);
 }
 
 void PacketHeader::setTime(int hour, int minute) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d", hour % 100, minute % 100);
-  putField(timeOffset, timeWidth, text);
+  // "HH:MM"
+  uint8_t *at = block_ + timeOffset;
+  putTwoDigits(at, hour % 100);
+  at[2] = ':';
+  putTwoDigits(at + 3, minute % 100);
 }
 
 void PacketHeader::setTo(const char *name) {
@@ -58,15 +82,11 @@ void PacketHeader::setReference(int32_t number) {
     putField(referenceOffset, referenceWidth, "");
     return;
   }
-  char text[16];
-  std::snprintf(text, sizeof text, "%-8ld", static_cast<long>(number));
-  putField(referenceOffset, referenceWidth, text);
+  putField(referenceOffset, referenceWidth, Decimal(number).text);
 }
 
 void PacketHeader::setBlockCount(uint16_t blocks) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%-6u", static_cast<unsigned>(blocks));
-  putField(blocksOffset, blocksWidth, text);
+  putField(blocksOffset, blocksWidth, Decimal(blocks).text);
 }
 
 void PacketHeader::setArea(uint16_t area) {

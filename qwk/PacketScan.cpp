@@ -117,8 +117,7 @@ bool PacketScan::run(const String &workDirectory, const DoorSettings &settings, 
     IndexFile index(indexName(workDirectory, number), indexBuffer);
     for (bool read = message.readFirst(areaNumber, lastRead + 1); read;
          read = message.readNext(areaNumber)) {
-      String to = message.to();
-      bool toCaller = to == caller;
+      bool toCaller = message.isTo(caller);
       if (message.isPrivate() && !toCaller && HostCheckAccess(area.sysopAccess()) == 0) {
         if (spin()) {
           stopped = true;
@@ -131,9 +130,9 @@ bool PacketScan::run(const String &workDirectory, const DoorSettings &settings, 
       header.setNumber(message.number());
       header.setDate(message.date());
       header.setTime(message.hour(), message.minute());
-      header.setTo(to.text());
-      header.setFrom(message.from().text());
-      header.setSubject(message.subject().text());
+      header.setTo(message.toField());
+      header.setFrom(message.fromField());
+      header.setSubject(message.subjectField());
       header.setReference(message.replyTo());
 
       source[0] = 0;

@@ -130,8 +130,7 @@ bool SqliteMessageBase::open(const std::string &path) {
   }
   sqlite3_busy_timeout(database_, busyTimeoutMs);
   if (!execute("PRAGMA journal_mode=WAL") || !execute("PRAGMA synchronous=NORMAL") ||
-      !execute("PRAGMA mmap_size=268435456") || !execute("PRAGMA cache_size=-8192") ||
-      !execute(schema)) {
+      !execute("PRAGMA mmap_size=0") || !execute("PRAGMA cache_size=-8192") || !execute(schema)) {
     std::string why = error_;
     close();
     error_ = "not a usable message base " + path + " (" + why + ")";

@@ -60,7 +60,7 @@ private:
   // Texts never change and new messages only come after the last number, so a batch stays right;
   // only attributes and area records may lag by up to cacheSeconds behind another node's change.
   // This connection's own changes drop the caches at once.
-  static constexpr int batchSize = 64;
+  static constexpr int batchSize = 256;
   static constexpr int cacheMilliseconds = 1000;
   bool fromBatch(int area, std::int32_t from, StoredMessage &message);
   void dropCaches();

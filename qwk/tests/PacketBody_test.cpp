@@ -27,6 +27,25 @@ TEST(PacketBody, CarriageReturnsBecomeE3AndLineFeedsVanish) {
   EXPECT_EQ(PacketBody::blockCount(c.length), 2);
 }
 
+TEST(PacketBody, LineEndsAnywhereInTheBody) {
+  struct {
+    std::string text, converted;
+  } cases[] = {{"", ""},
+               {"\n", ""},
+               {"\r", "\xE3"},
+               {"\n\nab", "ab"},
+               {"\r\r\n\n", "\xE3\xE3"},
+               {"a\n\rb\r\nc", "a\xE3"
+                               "b\xE3"
+                               "c"},
+               {"no line end", "no line end"}};
+  for (auto &c : cases) {
+    Converted converted = convert(c.text);
+    EXPECT_EQ(converted.blocks.substr(0, converted.length), c.converted) << c.text;
+    EXPECT_EQ(converted.blocks.find_first_not_of(' ', converted.length), std::string::npos);
+  }
+}
+
 TEST(PacketBody, BlockCountsAtTheBlockEdges) {
   struct {
     int length;
