@@ -16,6 +16,7 @@
 // the idle time, the caller is warned 10 seconds before the end (half the time before, for a
 // time-out under 20 seconds), then the call ends like a hang-up (idleExpired() tells which).
 #include "host/door/AsciiFilter.h"
+#include "host/door/HangUpSignal.h"
 #include "host/door/TelnetCodec.h"
 #include "host/terminal/Terminal.h"
 
@@ -39,6 +40,7 @@ public:
 
   bool write(const std::string &bytes) override;
   int readByte(int timeoutMs) override;
+  bool hasHungUp() override { return gone || HangUpSignal::raised(); }
   int inputDescriptor() const override { return inputFd; }
   int outputDescriptor() const override { return outputFd; }
 

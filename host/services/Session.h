@@ -133,6 +133,10 @@ public:
 
 private:
   void send(const std::string &bytes, bool fromPlugin);
+  // Whether output may go on: every so many bytes or calls the time limit and a hang-up the
+  // terminal knows of are looked at (they may end the session), so a plug-in that only sends
+  // is stopped as well, without a clock read per byte.
+  bool outputGoesOn(size_t bytes);
   void deliver(const std::string &bytes);
   void toTerminal(const std::string &bytes);
   void toCapture(const std::string &bytes);
@@ -163,6 +167,8 @@ private:
   bool stopKeys = false;
   bool stopped = false;
   int userChanges = 0;
+  size_t bytesSinceCheck = 0;
+  int callsSinceCheck = 0;
 
   int64_t startSeconds = 0;
   int64_t lastKeySeconds = 0;

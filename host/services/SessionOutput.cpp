@@ -16,6 +16,27 @@ Session::Session(Terminal &terminal, UserStore &users, SessionClock &clock, cons
   startSeconds = clock.seconds();
 }
 
+namespace {
+// How often output looks at the time limit and the connection.
+constexpr size_t checkEveryBytes = 1024;
+constexpr int checkEveryCalls = 64;
+} // namespace
+
+bool Session::outputGoesOn(size_t bytes) {
+  if (endReason != SessionEnd::None)
+    return false;
+  bytesSinceCheck += bytes;
+  if (++callsSinceCheck < checkEveryCalls && bytesSinceCheck < checkEveryBytes)
+    return true;
+  bytesSinceCheck = 0;
+  callsSinceCheck = 0;
+  if (terminal.hasHungUp())
+    endSession(SessionEnd::HangUp);
+  else if (secondsLeft() <= 0)
+    endSession(SessionEnd::TimeOut);
+  return endReason == SessionEnd::None;
+}
+
 void Session::toCapture(const std::string &bytes) {
   if (capture != nullptr && !bytes.empty()) {
     std::fwrite(bytes.data(), 1, bytes.size(), capture);
@@ -34,7 +55,7 @@ void Session::deliver(const std::string &bytes) {
 }
 
 void Session::send(const std::string &bytes, bool fromPlugin) {
-  if (endReason != SessionEnd::None)
+  if (!outputGoesOn(bytes.size()))
     return;
   if (fromPlugin)
     toCapture(bytes);
@@ -73,7 +94,7 @@ const char *Session::formatText(const char *format, va_list arguments) {
 }
 
 void Session::gotoXY(int16_t column, int16_t row) {
-  if (endReason != SessionEnd::None)
+  if (!outputGoesOn(1))
     return;
   std::string code = captureGotoXY(column, row);
   toCapture(code);
@@ -82,7 +103,7 @@ void Session::gotoXY(int16_t column, int16_t row) {
 }
 
 void Session::clearEol() {
-  if (endReason != SessionEnd::None)
+  if (!outputGoesOn(1))
     return;
   toCapture(captureClearEol());
   screenModel.clearEol();
@@ -90,7 +111,7 @@ void Session::clearEol() {
 }
 
 void Session::setColor(int16_t colour) {
-  if (endReason != SessionEnd::None)
+  if (!outputGoesOn(1))
     return;
   std::string code = ansiAttribute(static_cast<uint8_t>(colour));
   toCapture(code);

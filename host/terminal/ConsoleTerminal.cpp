@@ -34,6 +34,20 @@ bool ConsoleTerminal::write(const std::string &bytes) {
   return !gone;
 }
 
+bool ConsoleTerminal::hasHungUp() {
+  if (gone)
+    return true;
+  struct pollfd waiting {
+    inputFd, POLLIN, 0
+  };
+  if (poll(&waiting, 1, 0) <= 0)
+    return false;
+  // Keys typed before the other side closed are still the caller's: only an input with nothing
+  // left in it has hung up.
+  return (waiting.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
+         (waiting.revents & POLLIN) == 0;
+}
+
 int ConsoleTerminal::readByte(int timeoutMs) {
   if (gone)
     return hungUp;

@@ -15,6 +15,8 @@ public:
 
   bool write(const std::string &bytes) override;
   int readByte(int timeoutMs) override;
+  // The input has ended (its other side closed) and holds no more keys.
+  bool hasHungUp() override;
   int inputDescriptor() const override { return inputFd; }
   int outputDescriptor() const override { return outputFd; }
 

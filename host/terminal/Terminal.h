@@ -15,6 +15,10 @@ public:
   // A byte from the caller within timeoutMs milliseconds (0: only one already waiting; negative:
   // wait as long as it takes); noKey or hungUp otherwise.
   virtual int readByte(int timeoutMs) = 0;
+  // True when the terminal knows, without taking a key, that the connection is gone (the end of
+  // input with nothing left to read, a hang-up signal): the host looks while a plug-in only
+  // sends. False when it cannot tell; a read or a write then finds out.
+  virtual bool hasHungUp() { return false; }
 
   // The file descriptors of the connection, for programs that talk to the caller themselves
   // (file transfers); -1 when the terminal has none.

@@ -2,6 +2,7 @@
 // files, and what the session does with the caller's time.
 #include "host/tests/HostFixture.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -128,6 +129,64 @@ public:
 private:
   ManualClock &clock;
 };
+
+// A connection that can be told to have gone, as the other side of a pty or socket closing.
+class DroppingTerminal : public ScriptedTerminal {
+public:
+  DroppingTerminal() : ScriptedTerminal("") {}
+  bool hasHungUp() override { return gone; }
+  bool gone = false;
+};
+
+TEST_F(Services, APluginThatOnlySendsStopsAtTheTimeLimit) {
+  Session &s = start("");
+  s.setTimeLimit(1);
+  clock.steadySeconds += 61; // the minute is over before the plug-in sends anything
+  ModuleRun outcome = run({"flood"});
+  ASSERT_TRUE(outcome.loaded) << outcome.error;
+  EXPECT_EQ(outcome.end, SessionEnd::TimeOut);
+  std::string sent = captured();
+  EXPECT_LT(sent.size(), 1024u) << "output goes on only until the next look at the time";
+  EXPECT_EQ(sent.rfind("tick 0\n", 0), 0u);
+  std::vector<std::string> log = logLines();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "> probe: flood done"), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "> probe: handler kind 7"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "> probe: exit entry"), 1);
+  // With time left the same plug-in sends everything.
+  start("");
+  outcome = run({"flood"});
+  EXPECT_EQ(outcome.end, SessionEnd::None);
+  EXPECT_NE(captured().find("tick 19999\n"), std::string::npos);
+  log = logLines();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "> probe: flood done"), 1);
+}
+
+TEST_F(Services, APluginThatOnlySendsStopsAfterAHangUp) {
+  DroppingTerminal dropping;
+  session = std::make_unique<Session>(dropping, users, clock, palette, CharacterSet::Utf8);
+  session->setCapture(capture = std::tmpfile());
+  session->bbsDirectory = folder;
+  session->logPath = folder + "/Tvxhost.Log";
+  session->setTimeLimit(60);
+  // Output and colour calls alike: within a few dozen of them the hang-up is seen.
+  int calls = 0;
+  for (; calls < 10000 && session->ended() == SessionEnd::None; ++calls) {
+    if (calls == 100)
+      dropping.gone = true;
+    if (calls % 2 == 0)
+      session->putChar('x');
+    else
+      session->setColor(0x1F);
+  }
+  EXPECT_EQ(session->ended(), SessionEnd::HangUp);
+  EXPECT_GT(calls, 100);
+  EXPECT_LE(calls, 100 + 64);
+  size_t written = dropping.written().size();
+  session->putChar('y');
+  session->gotoXY(1, 1);
+  EXPECT_EQ(dropping.written().size(), written) << "nothing goes out after the hang-up";
+  session.reset();
+}
 
 TEST_F(Services, ACallerWhoTypesNothingIsHungUpAfterTheIdleLimit) {
   SilentTerminal silent(clock);

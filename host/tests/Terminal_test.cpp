@@ -1,4 +1,5 @@
 #include "host/terminal/AnsiTranslator.h"
+#include "host/terminal/ConsoleTerminal.h"
 #include "host/terminal/KeyReader.h"
 #include "host/terminal/Palette.h"
 #include "host/terminal/ScreenModel.h"
@@ -76,6 +77,23 @@ TEST(ScriptedTerminal, EscapesOfTheKeys) {
   EXPECT_EQ(terminal.readByte(0), 'k');
   EXPECT_EQ(terminal.readByte(0), Terminal::noKey);
   EXPECT_EQ(terminal.readByte(1000), Terminal::hungUp);
+}
+
+TEST(ConsoleTerminal, HasHungUpOnlyWhenTheInputEndedWithNothingLeft) {
+  int keys[2];
+  ASSERT_EQ(pipe(keys), 0);
+  {
+    ConsoleTerminal terminal(keys[0], STDOUT_FILENO);
+    EXPECT_FALSE(terminal.hasHungUp()) << "open, nothing typed";
+    ASSERT_EQ(write(keys[1], "ab", 2), 2);
+    close(keys[1]);
+    EXPECT_FALSE(terminal.hasHungUp()) << "closed, but two keys are still to be read";
+    EXPECT_EQ(terminal.readByte(0), 'a');
+    EXPECT_EQ(terminal.readByte(0), 'b');
+    EXPECT_TRUE(terminal.hasHungUp());
+    EXPECT_EQ(terminal.readByte(0), Terminal::hungUp);
+  }
+  close(keys[0]);
 }
 
 TEST(ScreenModel, FollowsTextCursorAndScrolling) {

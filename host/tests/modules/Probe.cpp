@@ -48,6 +48,14 @@ void showClock() {
   HostLog(1, "probe: clock");
 }
 
+// Only sends, never asks for a key: 20000 lines, then a note in the log.
+void flood() {
+  HostRegisterHandler(7, &onSessionEnd, handlerData);
+  for (long i = 0; i < 20000; ++i)
+    HostPrintf("tick %ld\n", i);
+  HostLog(1, "probe: flood done");
+}
+
 void showOutput() {
   HostPrintf("\x0c\x01Red\x07 grey \xC4\xB3\n");
   HostSetColorCode(4);
@@ -165,6 +173,8 @@ int pluginMain(int count, char **words) {
   const char *what = count > 1 ? words[1] : "";
   if (std::strcmp(what, "data") == 0)
     showData(count, words);
+  else if (std::strcmp(what, "flood") == 0)
+    flood();
   else if (std::strcmp(what, "clock") == 0)
     showClock();
   else if (std::strcmp(what, "output") == 0)
