@@ -119,6 +119,12 @@ std::string asciiTitle(const std::string &title) {
          line('-', inner) + "+\n";
 }
 
+// The end of a screen the caller must have read before the plug-in goes on (the bank redraws
+// after its help and ends after the no-access screen): a prompt, then 0x09, at which the host
+// waits for Enter.
+const std::string ansiPause = "\n" + white + "Press [Enter] to continue." + reset + "\t";
+const std::string asciiPause = "\nPress [Enter] to continue.\t";
+
 struct HelpLine {
   const char *key;
   const char *text;
@@ -147,8 +153,8 @@ DemoTexts::Screen helpScreen() {
   }
   std::string note = "\nWhat you deposit today stays yours; loans must be paid back by\n"
                      "their payback date or the bank takes them back when you call.\n";
-  screen.ansi += green + note + reset;
-  screen.ascii += note;
+  screen.ansi += green + note + reset + ansiPause;
+  screen.ascii += note + asciiPause;
   return screen;
 }
 
@@ -175,8 +181,9 @@ std::vector<DemoTexts::Screen> DemoTexts::screens(const std::string &bbsName) {
   result.push_back(helpScreen());
   std::string denied = "\nYour security level has no access to the time bank yet.\n"
                        "Ask the sysop to make you a member.\n\n";
-  result.push_back({noAccessScreen, ansiTitle("Horavex Time Bank") + yellow + denied + reset,
-                    asciiTitle("Horavex Time Bank") + denied});
+  result.push_back({noAccessScreen,
+                    ansiTitle("Horavex Time Bank") + yellow + denied + reset + ansiPause,
+                    asciiTitle("Horavex Time Bank") + denied + asciiPause});
   std::string bye = "\nThank you for calling " + bbsName + ". Call again soon!\n\n";
   result.push_back({goodbyeScreen, cyan + bye + reset, bye});
   for (Screen &screen : result) {

@@ -20,7 +20,9 @@ public:
     std::string ascii;
   };
   // The welcome screen, the bank's help "Hx_Help" and no-access screen
-  // "Hx_NoAcc", and the good-bye screen.
+  // "Hx_NoAcc", and the good-bye screen. The bank's two screens end with
+  // "Press [Enter] to continue." and the byte 0x09, so the host waits for
+  // Enter before the bank redraws or ends.
   static std::vector<Screen> screens(const std::string &bbsName);
   // The screen named in Horavex.Ini for levels without access.
   static constexpr const char *noAccessScreen = "Hx_NoAcc";

@@ -181,6 +181,16 @@ int16_t Session::showFile(const char *name) {
   size_t end = text.find('\x1a'); // DOS end-of-file mark
   if (end != std::string::npos)
     text.resize(end);
+  // Screen files end their lines with CR LF, and the host sends a line end as CR LF itself: a
+  // CR before a line feed goes (unless raw output passes the file as it is).
+  if (!rawMode) {
+    std::string lines;
+    lines.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+        lines.push_back(text[i]);
+    text.swap(lines);
+  }
   send(text, true);
   return 1;
 }

@@ -159,6 +159,44 @@ TEST_F(RunCommand, TodayAndNowSetTheModulesOwnClock) {
   EXPECT_NE(log.find("2155-12-31 23:59:58 node 1 > probe: clock\n"), std::string::npos) << log;
 }
 
+TEST_F(RunCommand, TheBanksHelpAndNoAccessScreensWaitForEnter) {
+  if (!std::ifstream(build() + "/modules/horavex.so"))
+    GTEST_SKIP() << "horavex.so is not built";
+  std::string screen = folder + "/screen";
+  // Enter leaves the bank's intro screen; ? shows the help, which stays until Enter.
+  Result r = host("run --dir '" + bbs + "' --user 'Anna Koivu' --cp437 --keys '\\r?' --screen '" +
+                  screen + "' horavex");
+  ASSERT_EQ(r.code, 0) << r.output;
+  std::string shown = readFile(screen);
+  EXPECT_NE(shown.find("Horavex Time Bank - Help"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Press [Enter] to continue."), std::string::npos) << shown;
+  // What the terminal got has single CR LF line ends.
+  EXPECT_EQ(r.output.find("\r\r\n"), std::string::npos);
+  EXPECT_NE(r.output.find("Leave the bank\r\n"), std::string::npos);
+  r = host("run --dir '" + bbs + "' --user 'Anna Koivu' --quiet --keys '\\r?\\r' --screen '" +
+           screen + "' horavex");
+  ASSERT_EQ(r.code, 0) << r.output;
+  shown = readFile(screen);
+  EXPECT_EQ(shown.find("Horavex Time Bank - Help"), std::string::npos) << "redrawn after Enter";
+  EXPECT_NE(shown.find("Select ([?] = Help)"), std::string::npos) << shown;
+
+  // Olli's level has no access: the bank shows why and ends once he has pressed Enter.
+  const struct {
+    const char *keys;
+    bool hungUp; // the keys ran out while the screen waited
+  } cases[] = {{"\\r", true}, {"\\r\\r", false}};
+  for (const auto &c : cases) {
+    std::remove((bbs + "/Tvxhost.Log").c_str());
+    r = host("run --dir '" + bbs + "' --user 'Olli Tammi' --quiet --keys '" + c.keys +
+             "' --screen '" + screen + "' horavex");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(readFile(screen).find("has no access to the time bank"), std::string::npos);
+    std::string log = readFile(bbs + "/Tvxhost.Log");
+    EXPECT_EQ(log.find("hung up while horavex ran") != std::string::npos, c.hungUp)
+        << c.keys << "\n" << log;
+  }
+}
+
 TEST_F(RunCommand, ClearMessagesForWhatIsMissingOrWrong) {
   struct Case {
     std::string words;

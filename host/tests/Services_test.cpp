@@ -64,6 +64,20 @@ TEST_F(Services, ScreenFilesFollowTheCallersTerminal) {
   EXPECT_EQ(captured(), "shown=0\n");
 }
 
+TEST_F(Services, ScreenFileLinesEndInOneCrLf) {
+  ASSERT_EQ(mkdir((folder + "/Screens").c_str(), 0755), 0);
+  std::ofstream(folder + "/Screens/Welcome.ASC", std::ios::binary) << "one\r\ntwo\nthree\rfour\r\n";
+  start("");
+  run({"screen"});
+  EXPECT_EQ(terminal->written(), "one\r\ntwo\r\nthree\rfour\r\nshown=1\r\n");
+  EXPECT_EQ(captured(), "one\ntwo\nthree\rfour\nshown=1\n");
+  // Raw output passes the file as it is.
+  Session &s = start("");
+  s.rawOutput(0);
+  EXPECT_EQ(s.showFile("Welcome"), 1);
+  EXPECT_EQ(terminal->written(), "one\r\ntwo\nthree\rfour\r\n");
+}
+
 TEST_F(Services, TimeLeftFollowsTheClockAndTheNextEvent) {
   Session &s = start("");
   s.setTimeLimit(30);
