@@ -1,15 +1,8 @@
 #pragma once
-// A view over the host's message-area record as HostReadArea fills it. The door reads these
-// fields; all other bytes are the host's.
-//
-//   offset width field
-//   2      31    area name, zero-terminated
-//   33     1     message kind: 1 private only, 0 private on request, others public
-//   117    6     read access requirement (for HostCheckAccess)
-//   123    6     write access requirement
-//   129    6     sysop access requirement
-//   243    21    short name, zero-terminated
-//   264    21    second short name, preferred for CONTROL.DAT, zero-terminated
+// A view over the host's message-area record as HostReadArea fills it (common/AreaRecord.h).
+// The door reads the name, the kind (1 private only, 0 private on request, others public), the
+// three access requirements and the two short names (the one at 264 preferred for CONTROL.DAT).
+#include "common/AreaRecord.h"
 #include "common/String.h"
 
 #include <cstdint>
@@ -17,19 +10,22 @@
 class HostAreaRecord {
 public:
   // Room for the host's record; the host fills no more than this.
-  static constexpr int bufferSize = 1024;
-  static constexpr int nameOffset = 2;
-  static constexpr int nameWidth = 31;
-  static constexpr int kindOffset = 33;
-  static constexpr int readAccessOffset = 117;
-  static constexpr int writeAccessOffset = 123;
-  static constexpr int sysopAccessOffset = 129;
-  static constexpr int shortNameOffset = 243;
-  static constexpr int otherShortNameOffset = 264;
-  static constexpr int shortNameWidth = 21;
+  static constexpr int bufferSize = AreaRecord::bufferSize;
+  static constexpr int nameOffset = AreaRecord::nameOffset;
+  static constexpr int nameWidth = AreaRecord::nameWidth;
+  static constexpr int kindOffset = AreaRecord::kindOffset;
+  static constexpr int readAccessOffset = AreaRecord::readAccessOffset;
+  static constexpr int writeAccessOffset = AreaRecord::writeAccessOffset;
+  static constexpr int sysopAccessOffset = AreaRecord::sysopAccessOffset;
+  static constexpr int shortNameOffset = AreaRecord::shortNameOffset;
+  static constexpr int otherShortNameOffset = AreaRecord::qwkNameOffset;
+  static constexpr int shortNameWidth = AreaRecord::shortNameWidth;
   static constexpr int fallbackShortLength = 13; // the name's first characters, without short names
 
-  enum Kind : uint8_t { kindPrivateOnRequest = 0, kindPrivateOnly = 1 };
+  enum Kind : uint8_t {
+    kindPrivateOnRequest = AreaRecord::kindMixed,
+    kindPrivateOnly = AreaRecord::kindPrivateOnly
+  };
 
   HostAreaRecord();
 

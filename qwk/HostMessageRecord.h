@@ -1,18 +1,8 @@
 #pragma once
-// A view over the host's message record as HostFirstMessage and HostNextMessage fill it.
-//
-//   offset width field
-//   0      4     message number, signed
-//   4      4     message id, signed: the value a last-read pointer takes
-//   8      36    sender, zero-terminated
-//   44     36    recipient, zero-terminated
-//   80     66    subject, zero-terminated
-//   146    4     attributes: bit 0 private, bit 1 received
-//   150    3     date: day, month, years since 1900
-//   153    1     hour
-//   154    1     minute
-//   162    4     number of the message this one replies to, signed; 0 for none
+// A view over the host's message record as HostFirstMessage and HostNextMessage fill it
+// (common/MessageRecord.h).
 #include "common/Date.h"
+#include "common/MessageRecord.h"
 #include "common/String.h"
 
 #include <cstdint>
@@ -20,21 +10,21 @@
 class HostMessageRecord {
 public:
   // Room for the host's record; the host fills no more than this.
-  static constexpr int bufferSize = 1024;
-  static constexpr int numberOffset = 0;
-  static constexpr int idOffset = 4;
-  static constexpr int fromOffset = 8;
-  static constexpr int toOffset = 44;
-  static constexpr int personWidth = 36;
-  static constexpr int subjectOffset = 80;
-  static constexpr int subjectWidth = 66;
-  static constexpr int attributesOffset = 146;
-  static constexpr int dateOffset = 150;
-  static constexpr int hourOffset = 153;
-  static constexpr int minuteOffset = 154;
-  static constexpr int replyToOffset = 162;
-  static constexpr uint32_t attributePrivate = 0x1;
-  static constexpr uint32_t attributeReceived = 0x2;
+  static constexpr int bufferSize = MessageRecord::bufferSize;
+  static constexpr int numberOffset = MessageRecord::numberOffset;
+  static constexpr int idOffset = MessageRecord::idOffset;
+  static constexpr int fromOffset = MessageRecord::fromOffset;
+  static constexpr int toOffset = MessageRecord::toOffset;
+  static constexpr int personWidth = MessageRecord::personWidth;
+  static constexpr int subjectOffset = MessageRecord::subjectOffset;
+  static constexpr int subjectWidth = MessageRecord::subjectWidth;
+  static constexpr int attributesOffset = MessageRecord::attributesOffset;
+  static constexpr int dateOffset = MessageRecord::dateOffset;
+  static constexpr int hourOffset = MessageRecord::hourOffset;
+  static constexpr int minuteOffset = MessageRecord::minuteOffset;
+  static constexpr int replyToOffset = MessageRecord::replyToOffset;
+  static constexpr uint32_t attributePrivate = MessageRecord::attributePrivate;
+  static constexpr uint32_t attributeReceived = MessageRecord::attributeReceived;
 
   HostMessageRecord();
 

@@ -1,7 +1,6 @@
 #include "qwk/ProtocolList.h"
 
 #include "common/DataFile.h"
-#include "qwk/FieldText.h"
 
 #include <cctype>
 
@@ -17,9 +16,10 @@ bool ProtocolList::load(const char *systemDirectory) {
     return false;
   uint8_t record[recordSize];
   while (file.read(record, recordSize) == recordSize) {
-    if ((record[attributesOffset] & attributeOffered) == 0 || record[keyOffset] == 0)
+    ProtocolRecord fields(record);
+    if (!fields.isOffered() || fields.key() == 0)
       continue;
-    offered_.push_back({static_cast<char>(record[keyOffset]), fieldText(record, nameWidth)});
+    offered_.push_back({fields.key(), String(fields.name().c_str())});
   }
   file.close();
   return true;

@@ -1,11 +1,8 @@
 #pragma once
 // The host's list of transfer protocols, PROTOCOL.TVX in the host system directory: records of
-// 670 bytes, read until a short read. The door uses three fields:
-//
-//   offset width field
-//   0      50    protocol name, zero-terminated
-//   50     1     key letter
-//   51     1     attributes; the protocol is offered only when bit 0x02 is set
+// 670 bytes (common/ProtocolRecord.h), read until a short read. The door uses the name, the key
+// letter and the offered bit.
+#include "common/ProtocolRecord.h"
 #include "common/String.h"
 
 #include <cstdint>
@@ -13,13 +10,13 @@
 
 class ProtocolList {
 public:
-  static constexpr const char *fileName = "PROTOCOL.TVX";
-  static constexpr int recordSize = 670;
-  static constexpr int nameOffset = 0;
-  static constexpr int nameWidth = 50;
-  static constexpr int keyOffset = 50;
-  static constexpr int attributesOffset = 51;
-  static constexpr uint8_t attributeOffered = 0x02;
+  static constexpr const char *fileName = ProtocolRecord::fileName;
+  static constexpr int recordSize = ProtocolRecord::size;
+  static constexpr int nameOffset = ProtocolRecord::nameOffset;
+  static constexpr int nameWidth = ProtocolRecord::nameWidth;
+  static constexpr int keyOffset = ProtocolRecord::keyOffset;
+  static constexpr int attributesOffset = ProtocolRecord::attributesOffset;
+  static constexpr uint8_t attributeOffered = ProtocolRecord::attributeOffered;
 
   struct Protocol {
     char key;

@@ -14,14 +14,15 @@
 // libraryError, never to the caller's screen.
 #include <cstdint>
 
+#include "common/AreaRecord.h"
 #include "common/String.h"
 
-// The record HostReadArea fills; the writer reads its first two fields.
+// The record HostReadArea fills (common/AreaRecord.h); the writer reads its first two fields.
 struct MessageAreaRecord {
-  static constexpr int bufferSize = 1024; // room for the host's record
-  static constexpr int numberOffset = 0;  // 16-bit area number
-  static constexpr int nameOffset = 2;    // zero-terminated name
-  static constexpr int nameWidth = 31;
+  static constexpr int bufferSize = AreaRecord::bufferSize;
+  static constexpr int numberOffset = AreaRecord::numberOffset; // 16-bit area number
+  static constexpr int nameOffset = AreaRecord::nameOffset;     // zero-terminated name
+  static constexpr int nameWidth = AreaRecord::nameWidth;
 };
 
 constexpr const char *messageInfoFile = "MsgInf";

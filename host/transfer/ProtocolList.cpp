@@ -42,15 +42,12 @@ ProtocolList::Engine engineOfName(const std::string &name) {
 } // namespace
 
 ProtocolList::Protocol ProtocolList::parseRecord(const std::uint8_t *record) {
+  ProtocolRecord fields(record);
   Protocol protocol;
-  size_t length = 0;
-  while (length < nameWidth && record[nameOffset + length] != 0)
-    ++length;
-  protocol.name.assign(reinterpret_cast<const char *>(record + nameOffset), length);
-  protocol.key = static_cast<char>(record[keyOffset]);
-  protocol.offered = (record[attributesOffset] & attributeOffered) != 0;
-  protocol.engine = record[engineOffset] != 0 ? engineOf(static_cast<char>(record[engineOffset]))
-                                              : engineOfName(protocol.name);
+  protocol.name = fields.name();
+  protocol.key = fields.key();
+  protocol.offered = fields.isOffered();
+  protocol.engine = fields.engine() != 0 ? engineOf(fields.engine()) : engineOfName(protocol.name);
   return protocol;
 }
 

@@ -4,26 +4,21 @@
 #include <string>
 #include <vector>
 
-// The host's transfer protocols, file PROTOCOL.TVX in the system folder: records of 670 bytes.
-//
-// | offset | width | field                                                            |
-// |--------|-------|------------------------------------------------------------------|
-// | 0      | 50    | name, zero-terminated                                            |
-// | 50     | 1     | key letter                                                       |
-// | 51     | 1     | attributes: bit value 2 the protocol is offered to callers       |
-// | 52     | 1     | engine: 'Z' ZMODEM, 'Y' YMODEM, 'X' XMODEM, 'L' local copy; 0    |
-// |        |       | takes it from the first word of the name ("Zmodem", "Local", ...) |
-// | 53     | 617   | not used by this host, kept                                      |
+#include "common/ProtocolRecord.h"
+
+// The host's transfer protocols, file PROTOCOL.TVX in the system folder: records of 670 bytes
+// (common/ProtocolRecord.h). The engine byte names the program that runs a protocol; 0 takes it
+// from the first word of the name ("Zmodem", "Local", ...).
 class ProtocolList {
 public:
-  static constexpr const char *fileName = "PROTOCOL.TVX";
-  static constexpr int recordSize = 670;
-  static constexpr int nameOffset = 0;
-  static constexpr int nameWidth = 50;
-  static constexpr int keyOffset = 50;
-  static constexpr int attributesOffset = 51;
-  static constexpr int engineOffset = 52;
-  static constexpr std::uint8_t attributeOffered = 0x02;
+  static constexpr const char *fileName = ProtocolRecord::fileName;
+  static constexpr int recordSize = ProtocolRecord::size;
+  static constexpr int nameOffset = ProtocolRecord::nameOffset;
+  static constexpr int nameWidth = ProtocolRecord::nameWidth;
+  static constexpr int keyOffset = ProtocolRecord::keyOffset;
+  static constexpr int attributesOffset = ProtocolRecord::attributesOffset;
+  static constexpr int engineOffset = ProtocolRecord::engineOffset;
+  static constexpr std::uint8_t attributeOffered = ProtocolRecord::attributeOffered;
 
   enum class Engine { none, zmodem, ymodem, xmodem, local };
 
