@@ -2,7 +2,9 @@
 // base, scanned by the door's packet builder over the host's own message services, against the
 // sqlite3 tool selecting the same rows to /dev/null. Also reports the resident memory after a
 // build of a tenth of the messages and after the whole build, which should not differ by much.
-// Both timings are the best of three runs, so that other work on the machine weighs less.
+// Both timings are the best of five runs, in wall-clock seconds and in processor seconds (user
+// and system time of the tool's process, of this process for the build), so that other work on
+// the machine weighs less.
 //
 //   qwk_bench [MESSAGES [AREAS]]     (defaults 100000 and 20)
 #include "common/DosPath.h"
@@ -26,9 +28,28 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
+
+// User and system time of this process or of its finished children.
+double processorSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Timing {
+  double wall = 0;
+  double processor = 0;
+  // Keeps the best of each.
+  void keepBest(const Timing &other, bool first) {
+    wall = first ? other.wall : std::min(wall, other.wall);
+    processor = first ? other.processor : std::min(processor, other.processor);
+  }
+};
 
 double seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -92,8 +113,8 @@ bool generate(const std::string &path, int messages, int areas) {
   return true;
 }
 
-// One build over the base with the given maximum per area; seconds taken.
-double build(SqliteMessageBase &base, const std::string &dosBase, int maximum, int areas) {
+// One build over the base with the given maximum per area; the time taken.
+Timing build(SqliteMessageBase &base, const std::string &dosBase, int maximum, int areas) {
   ScriptedTerminal terminal("");
   MemoryUserStore users;
   int32_t caller = users.add("Bench Caller", 100);
@@ -121,9 +142,10 @@ double build(SqliteMessageBase &base, const std::string &dosBase, int maximum, i
     std::filesystem::remove(entry.path());
 
   PacketScan scan;
+  double processor = processorSeconds(RUSAGE_SELF);
   auto start = std::chrono::steady_clock::now();
   bool built = scan.run(String((dosBase + "QWK_WORK\\").c_str()), settings, caller, true);
-  double taken = seconds(start);
+  Timing taken{seconds(start), processorSeconds(RUSAGE_SELF) - processor};
   ServiceTable::activate(nullptr, nullptr);
   if (!built)
     std::fprintf(stderr, "qwk_bench: MESSAGES.DAT could not be made\n");
@@ -133,7 +155,7 @@ double build(SqliteMessageBase &base, const std::string &dosBase, int maximum, i
 } // namespace
 
 int main(int count, char **words) {
-  constexpr int runs = 3;
+  constexpr int runs = 5;
   int messages = count > 1 ? std::atoi(words[1]) : 100000;
   int areas = count > 2 ? std::atoi(words[2]) : 20;
   if (messages <= 0 || areas <= 0 || areas > 1000 || messages / areas > 9999) {
@@ -155,12 +177,12 @@ int main(int count, char **words) {
                       " \"SELECT number, sender, recipient, subject, attributes, year, month, "
                       "day, hour, minute, reply_to, body FROM messages WHERE area BETWEEN 1 AND " +
                       std::to_string(areas) + " ORDER BY area, number\" > /dev/null";
-  double select = 0;
+  Timing select;
   for (int run = 0; run < runs; ++run) {
+    double processor = processorSeconds(RUSAGE_CHILDREN);
     start = std::chrono::steady_clock::now();
     int status = std::system(query.c_str());
-    double taken = seconds(start);
-    select = run == 0 ? taken : std::min(select, taken);
+    select.keepBest({seconds(start), processorSeconds(RUSAGE_CHILDREN) - processor}, run == 0);
     if (status != 0)
       std::fprintf(stderr, "qwk_bench: the sqlite3 tool failed (%d)\n", status);
   }
@@ -169,21 +191,22 @@ int main(int count, char **words) {
   if (!base.open(database))
     return 1;
   int perArea = messages / areas;
-  double small = build(base, "C:\\BBS\\", perArea / 10 > 0 ? perArea / 10 : 1, areas);
+  Timing small = build(base, "C:\\BBS\\", perArea / 10 > 0 ? perArea / 10 : 1, areas);
   long smallResident = residentKilobytes();
-  double whole = 0;
-  for (int run = 0; run < runs; ++run) {
-    double taken = build(base, "C:\\BBS\\", perArea, areas);
-    whole = run == 0 ? taken : std::min(whole, taken);
-  }
+  Timing whole;
+  for (int run = 0; run < runs; ++run)
+    whole.keepBest(build(base, "C:\\BBS\\", perArea, areas), run == 0);
   long wholeResident = residentKilobytes();
   auto size = std::filesystem::file_size(root / "BBS" / "QWK_WORK" / "MESSAGES.DAT");
 
-  std::printf("sqlite3 select of the rows:     %.2f s\n", select);
-  std::printf("packet build (%d messages):  %.2f s  (%.2f x the select)  MESSAGES.DAT %ju bytes\n",
-              perArea * areas, whole, select > 0 ? whole / select : 0.0,
-              static_cast<uintmax_t>(size));
-  std::printf("packet build of a tenth:         %.2f s\n", small);
+  auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+  std::printf("sqlite3 select of the rows:     %.3f s (processor %.3f s)\n", select.wall,
+              select.processor);
+  std::printf("packet build (%d messages): %.3f s (processor %.3f s), %.2f x the select (%.2f x "
+              "in processor time); MESSAGES.DAT %ju bytes\n",
+              perArea * areas, whole.wall, whole.processor, ratio(whole.wall, select.wall),
+              ratio(whole.processor, select.processor), static_cast<uintmax_t>(size));
+  std::printf("packet build of a tenth:         %.3f s\n", small.wall);
   std::printf("resident memory after a tenth: %ld KB, after all: %ld KB\n", smallResident,
               wholeResident);
   std::error_code ignored;
