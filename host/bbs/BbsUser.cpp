@@ -114,3 +114,11 @@ std::string BbsUser::location() const {
 void BbsUser::setLocation(const std::string &location) {
   putText(&bytes_[locationOffset], locationWidth, location);
 }
+
+AccessFlags BbsUser::accessFlags() const {
+  return AccessFlags::load(&bytes_[accessFlagsOffset]);
+}
+
+void BbsUser::setAccessFlags(const AccessFlags &flags) {
+  flags.store(&bytes_[accessFlagsOffset]);
+}

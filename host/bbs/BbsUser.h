@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "common/AccessFlags.h"
 #include "common/Date.h"
 #include "common/HostUserRecord.h"
+#include "host/services/UserStore.h"
 
 // One user of the host's user base: a copy of the 1331-byte host user record,
 // the record the plug-ins get through the host data block and HostReadUser.
@@ -25,6 +27,8 @@
 // | 0x43C  | 2     | minutesToday: minutes on line on lastCallDate          |
 // | 0x43E  | 2     | hostFlags: bit 0 the record is deleted                 |
 // | 0x440  | 36    | location: where the caller lives, zero-terminated      |
+// | 0x464  | 4     | accessFlags: the caller's 32 AccessFlags, as the value |
+// |        |       | of common/AccessFlags.h (HostCheckAccess compares)     |
 //
 // All other bytes are carried unchanged.
 class BbsUser {
@@ -46,6 +50,7 @@ public:
   static constexpr int hostFlagsOffset = 0x43E;
   static constexpr int locationOffset = 0x440;
   static constexpr int locationWidth = 36;
+  static constexpr int accessFlagsOffset = userAccessFlagsOffset;
 
   // Terminal option bit that means ANSI graphics.
   static constexpr std::uint32_t terminalAnsi = 0x2;
@@ -89,6 +94,8 @@ public:
   void setDeleted(bool deleted);
   std::string location() const;
   void setLocation(const std::string &location);
+  AccessFlags accessFlags() const;
+  void setAccessFlags(const AccessFlags &flags);
 
   // True when a caller may log on to this record: a name, not deleted.
   bool isActive() const { return !name().empty() && !isDeleted(); }

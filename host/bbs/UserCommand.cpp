@@ -1,8 +1,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "host/bbs/BbsCommands.h"
@@ -17,9 +19,14 @@ const char *const userUsage =
     "       tvxhost user [--dir DIR] add NAME [--password P] --level N [--location TEXT]\n"
     "       tvxhost user [--dir DIR] set-password NAME [--password P]\n"
     "       tvxhost user [--dir DIR] set-level NAME --level N\n"
+    "       tvxhost user [--dir DIR] set-flags NAME FLAGS\n"
     "The sysop's administration of the user base of the BBS in DIR (default: the\n"
     "current folder). Without --password the password is read from standard input\n"
-    "(not echoed at a terminal), so it does not show in the process list.\n";
+    "(not echoed at a terminal), so it does not show in the process list.\n"
+    "FLAGS are the access flags the user holds, as the letters of the 32 flags\n"
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ123456 (either case; - alone for none); message\n"
+    "areas that require flags (tvxhost area --read 50/AB) are open to users who\n"
+    "hold them all. set-flags replaces the user's flags with exactly these.\n";
 
 // Reads one line from standard input, without echo when it is a terminal.
 bool readPassword(std::string &password) {
@@ -60,6 +67,29 @@ bool levelFrom(const CommandLine &line, std::uint16_t &level) {
   return true;
 }
 
+// FLAGS of set-flags: flag letters, or "-" for none; false on any other character.
+bool flagsFrom(const std::string &text, AccessFlags &flags) {
+  if (text.empty())
+    return false;
+  if (text != "-")
+    for (char c : text) {
+      int upper = std::toupper(static_cast<unsigned char>(c));
+      if (c == 0 || std::strchr(AccessFlags::letters, upper) == nullptr)
+        return false;
+    }
+  flags.fromText(text.c_str());
+  return true;
+}
+
+// The letters of the flags held, "-" for none.
+std::string flagLetters(const AccessFlags &flags) {
+  std::string letters;
+  for (int k = 1; k <= 32; ++k)
+    if (flags.test(k))
+      letters += AccessFlags::letters[k - 1];
+  return letters.empty() ? "-" : letters;
+}
+
 int fail(const std::string &message) {
   std::fprintf(stderr, "tvxhost user: %s\n", message.c_str());
   return 1;
@@ -69,16 +99,17 @@ int listUsers(UserBase &base) {
   std::vector<BbsUser> users;
   if (!base.readAll(users))
     return fail(base.errorText());
-  std::printf("%4s  %-35s %5s %6s  %-10s %s\n", "No.", "Name", "Level", "Calls", "Last call",
-              "Location");
+  std::printf("%4s  %-35s %5s %6s  %-11s %-10s %s\n", "No.", "Name", "Level", "Calls",
+              "Last call", "Flags", "Location");
   for (size_t i = 0; i < users.size(); ++i) {
     const BbsUser &user = users[i];
     if (user.name().empty())
       continue;
     Date last = user.lastCallDate();
     std::string lastText = last.isValid() ? last.format("DD MMM CCYY").text() : "never";
-    std::printf("%4zu  %-35s %5u %6u  %-10s %s%s\n", i, user.name().c_str(), user.level(),
-                user.calls(), lastText.c_str(), user.location().c_str(),
+    std::printf("%4zu  %-35s %5u %6u  %-11s %-10s %s%s\n", i, user.name().c_str(),
+                user.level(), user.calls(), lastText.c_str(),
+                flagLetters(user.accessFlags()).c_str(), user.location().c_str(),
                 user.isDeleted() ? " (deleted)" : "");
   }
   return 0;
@@ -167,6 +198,23 @@ int userCommand(int argc, char **argv) {
     });
     if (result == 0)
       std::printf("Level of %s is now %u\n", words[1].c_str(), level);
+    return result;
+  }
+  if (action == "set-flags" && words.size() == 3) {
+    AccessFlags flags;
+    if (!flagsFrom(words[2], flags)) {
+      std::fprintf(stderr,
+                   "tvxhost user: FLAGS are letters of ABCDEFGHIJKLMNOPQRSTUVWXYZ123456, or - "
+                   "for none, not \"%s\"\n",
+                   words[2].c_str());
+      return 2;
+    }
+    int result = changeUser(base, words[1], [&](BbsUser &user) {
+      user.setAccessFlags(flags);
+      return true;
+    });
+    if (result == 0)
+      std::printf("Flags of %s are now %s\n", words[1].c_str(), flagLetters(flags).c_str());
     return result;
   }
   std::fprintf(stderr, "tvxhost user: cannot make sense of \"%s\"\n%s", action.c_str(), userUsage);

@@ -1,6 +1,8 @@
 // The message services of a session, over the BBS's message base.
 #include "host/services/Session.h"
 
+#include "common/AccessFlags.h"
+
 #include "host/messages/MessageEditor.h"
 #include "host/messages/MessageText.h"
 
@@ -56,8 +58,8 @@ std::string Session::callerName() const {
 
 bool Session::meets(const AccessRequirement &requirement) {
   uint16_t level = userRecord[0x60] | userRecord[0x61] << 8;
-  // The host keeps no access flags for its callers yet: a requirement naming flags is not met.
-  return requirement.isMetBy(level, 0);
+  AccessFlags flags = AccessFlags::load(userRecord.data() + userAccessFlagsOffset);
+  return requirement.isMetBy(level, flags.value());
 }
 
 int16_t Session::checkAccess(const uint8_t *requirement) {

@@ -7,6 +7,9 @@
 #include <string>
 
 constexpr int userRecordSize = 1331;
+// The host's field of the caller's 32 access flags in the record (AccessFlags, little-endian;
+// host/bbs/BbsUser.h has the table of the host's fields).
+constexpr int userAccessFlagsOffset = 0x464;
 
 class UserStore {
 public:

@@ -197,6 +197,27 @@ TEST_F(RunCommand, TheBanksHelpAndNoAccessScreensWaitForEnter) {
   }
 }
 
+TEST_F(RunCommand, AnAreaThatNeedsAFlagIsOpenToTheUsersWhoHoldIt) {
+  Result r = host("area --dir '" + bbs + "' add 20 Flagged --read 10/B");
+  ASSERT_EQ(r.code, 0) << r.output;
+  std::string capture = folder + "/capture";
+  const struct {
+    const char *flags;
+    const char *access; // what the probe prints for the area: HostCheckAccess of its read access
+  } cases[] = {{"-", "area 20 Flagged read 0\n"},
+               {"b3", "area 20 Flagged read 1\n"},
+               {"A", "area 20 Flagged read 0\n"}};
+  for (const auto &c : cases) {
+    r = host("user --dir '" + bbs + "' set-flags 'Anna Koivu' " + c.flags);
+    ASSERT_EQ(r.code, 0) << r.output;
+    r = host("run --dir '" + bbs + "' --user 'Anna Koivu' --quiet --output '" + capture + "' " +
+             probe() + " messages");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(readFile(capture).find(c.access), std::string::npos) << c.flags << "\n"
+                                                                   << readFile(capture);
+  }
+}
+
 TEST_F(RunCommand, ClearMessagesForWhatIsMissingOrWrong) {
   struct Case {
     std::string words;

@@ -2,6 +2,8 @@
 // files, and what the session does with the caller's time.
 #include "host/tests/HostFixture.h"
 
+#include "common/AccessFlags.h"
+
 #include <algorithm>
 #include <sys/stat.h>
 
@@ -109,6 +111,23 @@ TEST_F(Services, FuzzyMatchAndAccess) {
   EXPECT_EQ(s.checkAccess(low), 1); // Ann Lee has level 20
   EXPECT_EQ(s.checkAccess(high), 0);
   EXPECT_EQ(s.checkAccess(flagged), 0);
+  // The caller's flags in the host's field of the record (A is the top bit of the value).
+  const struct {
+    uint32_t held;
+    uint8_t requirement[6]; // level, then the flags, little-endian
+    int16_t met;
+  } cases[] = {
+      {0x80000000u, {1, 0, 0, 0, 0, 0x80}, 1},         // A held, A needed
+      {0xC0000001u, {1, 0, 1, 0, 0, 0xC0}, 1},         // A B 6 held, A B 6 needed
+      {0x80000000u, {1, 0, 0, 0, 0, 0xC0}, 0},         // A held, A and B needed
+      {0x40000000u, {1, 0, 0, 0, 0, 0x80}, 0},         // B held, A needed
+      {0xFFFFFFFFu, {21, 0, 0, 0, 0, 0x80}, 0},        // every flag, but the level is too low
+      {0xFFFFFFFFu, {20, 0, 0xFF, 0xFF, 0xFF, 0xFF}, 1}, // every flag needed and held
+  };
+  for (const auto &c : cases) {
+    AccessFlags(c.held).store(s.userRecord.data() + userAccessFlagsOffset);
+    EXPECT_EQ(s.checkAccess(c.requirement), c.met) << std::hex << c.held;
+  }
 }
 
 TEST_F(Services, RawOutputPassesTextUnchangedAndPagingCanBeSwitchedOff) {

@@ -49,6 +49,30 @@ TEST_F(UserCommandTest, AddThenChangePasswordAndLevel) {
   EXPECT_EQ(user({"list"}), 0);
 }
 
+TEST_F(UserCommandTest, SetFlagsReplacesTheFlagsAUserHolds) {
+  const struct {
+    const char *flags;
+    const char *held; // AccessFlags::toText afterwards
+  } cases[] = {
+      {"ab3", "AB--------------------------3---"},
+      {"Z6", "-------------------------Z-----6"},
+      {"-", "--------------------------------"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ123456", "ABCDEFGHIJKLMNOPQRSTUVWXYZ123456"},
+  };
+  for (const auto &c : cases) {
+    ASSERT_EQ(user({"set-flags", "anna koivu", c.flags}), 0) << c.flags;
+    EXPECT_STREQ(read("Anna Koivu").accessFlags().toText().text(), c.held) << c.flags;
+  }
+  ASSERT_EQ(user({"set-flags", "Anna Koivu", "AB3"}), 0);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(user({"list"}), 0);
+  std::string listing = testing::internal::GetCapturedStdout();
+  EXPECT_NE(listing.find(" AB3 "), std::string::npos) << listing;
+  // The rest of the record stays.
+  EXPECT_EQ(read("Anna Koivu").level(), 20);
+  EXPECT_EQ(read("Anna Koivu").location(), "Kemi, Finland");
+}
+
 TEST_F(UserCommandTest, MistakesChangeNothing) {
   struct Case {
     std::vector<std::string> words;
@@ -62,6 +86,11 @@ TEST_F(UserCommandTest, MistakesChangeNothing) {
       {{"set-password", "Sysop", "--password", ""}, 1},
       {{"remove", "Sysop"}, 2},
       {{"list", "--colour"}, 2},
+      {{"set-flags", "Sysop", "A7"}, 2}, // there is no flag 7
+      {{"set-flags", "Sysop", "A,B"}, 2},
+      {{"set-flags", "Sysop", ""}, 2},
+      {{"set-flags", "Sysop"}, 2},
+      {{"set-flags", "Nobody", "A"}, 1},
       {{}, 2},
   };
   for (const Case &c : cases) {
@@ -73,6 +102,7 @@ TEST_F(UserCommandTest, MistakesChangeNothing) {
   EXPECT_EQ(UserBase(BbsFolder(bbs)).count(), 6);
   EXPECT_TRUE(PasswordHash::verify("demo", read("Sysop").passwordHash()));
   EXPECT_EQ(read("Sysop").level(), 255);
+  EXPECT_EQ(read("Sysop").accessFlags().value(), 0u);
 }
 
 TEST_F(UserCommandTest, AFolderWithoutABbsIsRefused) {
