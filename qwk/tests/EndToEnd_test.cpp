@@ -4,6 +4,7 @@
 // the last-read pointers moved only after a download; a reply packet uploaded the same way and
 // its messages posted in the host's message base.
 #include "lastcall/tests/TvxhostRun.h"
+#include "qwk/tests/ReaderSession.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +14,6 @@
 #include <sstream>
 
 namespace {
-
-std::string runOutput(const std::string &command) {
-  std::string output;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return output;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    output.append(buffer, n);
-  pclose(pipe);
-  return output;
-}
-
-std::string quoted(const std::string &text) {
-  return "'" + text + "'";
-}
 
 std::string readFile(const std::filesystem::path &path) {
   std::ifstream file(path, std::ios::binary);
@@ -288,6 +272,106 @@ TEST_F(MailpackEndToEnd, AnUploadedReplyPacketIsPosted) {
       runOutput(bbs.host() + " messages --dir " + quoted(bbs.path("").string()) + " 1 --text");
   EXPECT_NE(listed.find("Re: Welcome"), std::string::npos) << listed;
   EXPECT_NE(listed.find("Thanks, Anna."), std::string::npos) << listed;
+}
+
+} // namespace
+
+namespace {
+
+// The text of a screen line after its label ("From: ", "Subj: "), up to two blanks or the end.
+std::string screenField(const std::string &screen, const std::string &label) {
+  size_t at = screen.find(label);
+  if (at == std::string::npos)
+    return std::string();
+  at += label.size();
+  size_t end = screen.find_first_of("\n", at);
+  std::string value = screen.substr(at, end - at);
+  size_t gap = value.find("  ");
+  return value.substr(0, gap);
+}
+
+// A packet the door built and downloaded on the demo BBS opens in MultiMail; the reply written
+// there goes back through the door's upload and lands in the host's message base.
+TEST_F(MailpackEndToEnd, MultiMailReadsThePacketAndItsReplyIsPosted) {
+  for (const char *program : {"mm", "tmux"})
+    if (!haveProgram(program))
+      GTEST_SKIP() << program << " is not installed";
+  door("CPL\r-P\\wY\rX");
+  ASSERT_TRUE(std::filesystem::exists(transfers / "TVXDEMO.QWK")) << bbs.hostLog();
+
+  std::filesystem::path reader = bbs.path("Reader");
+  std::filesystem::create_directories(reader / "home");
+  std::filesystem::create_directories(reader / "packets");
+  std::filesystem::copy_file(transfers / "TVXDEMO.QWK", reader / "packets/TVXDEMO.QWK");
+  std::filesystem::remove(transfers / "TVXDEMO.QWK");
+  std::string folder = reader.string();
+  std::ofstream(reader / "home/.mmailrc")
+      << "Version: 0.52\nUserName: Sysop\nmmHomeDir: " + folder + "/home/mmail\n" +
+             "PacketDir: " + folder + "/packets\nReplyDir: " + transfers.string() + "\n" +
+             "editor: " + folder + "/edit.sh\nAutoSaveReplies: Yes\nUseTaglines: No\n" +
+             "UseColors: No\nMouse: No\nClockMode: Off\n" +
+             "zipUncompressCommand: unzip -joLq\nzipCompressCommand: zip -jkq\n";
+  std::ofstream(reader / "edit.sh") << "#!/bin/sh\nprintf 'Read it offline.\\nThanks!\\n' > "
+                                       "\"$1\"\ntouch -d '+5 seconds' \"$1\"\n";
+  std::filesystem::permissions(reader / "edit.sh", std::filesystem::perms::owner_all);
+
+  Tmux tmux("qwk_e2e_mm_" + std::to_string(getpid()));
+  ASSERT_TRUE(tmux.start("env -i HOME=" + folder + "/home TERM=screen TZ=UTC PATH=/usr/bin:/bin " +
+                         "mm " + folder + "/packets/TVXDEMO.QWK"));
+  bool areaList = false;
+  for (int i = 0; i < 3 && !areaList; ++i) {
+    areaList = tmux.waitFor("Area#");
+    if (!areaList && tmux.screen().find("View bulletins") != std::string::npos)
+      tmux.keys("n");
+  }
+  std::string areas = tmux.screen();
+  ASSERT_TRUE(areaList) << areas;
+  // The reader lists the areas by the short names of CONTROL.DAT.
+  for (const char *name : {"1  GENERAL", "2  NEWS", "3  PRIVATE", "4  TIMEBANK", "5  SYSOP"})
+    EXPECT_NE(areas.find(name), std::string::npos) << name << "\n" << areas;
+
+  tmux.keys("Down Enter");
+  ASSERT_TRUE(tmux.waitFor("Unread in GENERAL")) << tmux.screen();
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.waitFor("Subj: ")) << tmux.screen();
+  std::string letter = tmux.screen();
+  std::string from = screenField(letter, "From: ");
+  std::string subject = screenField(letter, "Subj: ");
+  ASSERT_FALSE(from.empty()) << letter;
+  ASSERT_FALSE(subject.empty()) << letter;
+
+  tmux.keys("R");
+  ASSERT_TRUE(tmux.waitFor("Reply goes to area:")) << tmux.screen();
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.waitFor("Subj: Re:")) << tmux.screen();
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.waitFor("Make letter private?")) << tmux.screen();
+  tmux.keys("n");
+  bool replyWritten = false;
+  for (int i = 0; i < 150 && !replyWritten; ++i) {
+    replyWritten = std::filesystem::exists(transfers / "tvxdemo.rep");
+    if (!replyWritten)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(replyWritten) << tmux.screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  for (int i = 0; i < 5 && tmux.running(); ++i) {
+    tmux.keys("q");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+
+  std::string shown = door("U\rX");
+  std::vector<Row> base = rows();
+  ASSERT_EQ(base.size(), 12u) << shown << bbs.hostLog();
+  const Row &reply = base[3];
+  EXPECT_EQ(reply.area, 1);
+  EXPECT_EQ(reply.number, 4);
+  EXPECT_EQ(reply.from, "Sysop");
+  EXPECT_EQ(upper(reply.to), from);
+  std::string replySubject = "Re: " + subject;
+  EXPECT_EQ(reply.subject, replySubject.size() <= 25 ? replySubject : subject.substr(0, 25));
+  EXPECT_EQ(reply.body.rfind("Read it offline.\nThanks!\n", 0), 0u) << reply.body;
+  EXPECT_NE(reply.body.find("--- MultiMail/Linux"), std::string::npos) << reply.body;
 }
 
 } // namespace
