@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/NameCrc.h"
@@ -40,7 +41,7 @@ const char *UserBase::errorText() const {
   case errorNameTaken:
     return "a user of that name exists already";
   case errorBadName:
-    return "a user name must have 1 to 35 characters";
+    return "a user name must have 1 to 35 characters and no control characters";
   case errorLocked:
     return "the user record is locked by another node";
   case errorFile:
@@ -182,7 +183,12 @@ bool UserBase::save(int number, const BbsUser &asRead, const BbsUser &changed, B
 
 int UserBase::add(const BbsUser &user) {
   std::string name = user.name();
-  if (name.empty() || name.size() > BbsUser::nameWidth - 1) {
+  // Names come from callers and other boards' drop files and are shown to every caller (lists,
+  // messages): control bytes (ESC sequences, line ends) have no place in them.
+  bool control = std::any_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+  if (name.empty() || name.size() > BbsUser::nameWidth - 1 || control) {
     fail(errorBadName);
     return errorBadName;
   }

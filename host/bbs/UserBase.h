@@ -28,7 +28,7 @@ public:
     ok = 0,
     errorNoSuchRecord = -1, // record number out of range, or a short record
     errorNameTaken = -2,    // add: an active user has this name already
-    errorBadName = -3,      // add: empty name or longer than 35 characters
+    errorBadName = -3,      // add: empty, longer than 35 characters or with control bytes
     errorLocked = -4,       // the record stayed locked by another writer
     errorFile = -5,         // a file could not be opened, read or written
   };

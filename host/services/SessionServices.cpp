@@ -107,12 +107,18 @@ void Session::log(int16_t level, const char *format, va_list arguments) {
 void Session::logText(int16_t level, const std::string &text) {
   if (logPath.empty())
     return;
+  // Texts reach the log from callers and packets (names, subjects): a control byte there could
+  // start a forged line or send escape sequences to the sysop's terminal, so each becomes '?'.
+  std::string line = text;
+  for (char &c : line)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+      c = '?';
   FILE *file = std::fopen(logPath.c_str(), "a");
   if (file == nullptr)
     return;
   LocalTime t = clock.now();
   std::fprintf(file, "%04d-%02d-%02d %02d:%02d:%02d node %d %c %s\n", t.year, t.month, t.day,
-               t.hour, t.minute, t.second, node, level == 0 ? '!' : '>', text.c_str());
+               t.hour, t.minute, t.second, node, level == 0 ? '!' : '>', line.c_str());
   std::fclose(file);
 }
 

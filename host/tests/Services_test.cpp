@@ -80,6 +80,19 @@ TEST_F(Services, ScreenFileLinesEndInOneCrLf) {
   EXPECT_EQ(terminal->written(), "one\r\ntwo\nthree\rfour\r\n");
 }
 
+TEST_F(Services, ControlBytesFromOutsideCannotForgeLogLines) {
+  Session &s = start("");
+  // A subject or name out of an uploaded packet, as a plug-in logs it.
+  const char subject[] = "Msg to 'x\r\n1994-03-05 14:05:09 node 1 > forged\x1b[2J\x7f\0z'";
+  s.logText(0, std::string(subject, sizeof subject - 1));
+  s.logText(1, "next");
+  std::ifstream in(folder + "/Tvxhost.Log", std::ios::binary);
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(log, "1994-03-05 14:05:09 node 1 ! Msg to 'x??1994-03-05 14:05:09 node 1 > "
+                 "forged?[2J??z'\n"
+                 "1994-03-05 14:05:09 node 1 > next\n");
+}
+
 TEST_F(Services, TimeLeftFollowsTheClockAndTheNextEvent) {
   Session &s = start("");
   s.setTimeLimit(30);

@@ -114,8 +114,10 @@ TEST_F(UserBaseTest, AddRefusesTakenAndBadNames) {
   UserBase users(bbs);
   ASSERT_EQ(users.add(makeUser("Sysop", 255)), 0);
   EXPECT_EQ(users.add(makeUser("SYSOP", 10)), UserBase::errorNameTaken);
-  EXPECT_EQ(users.add(makeUser("", 10)), UserBase::errorBadName);
-  EXPECT_EQ(users.count(), 1);
+  for (const char *bad : {"", "Evil\x1b[2JName", "Two\r\nLines", "Tab\tName", "Del\x7f"})
+    EXPECT_EQ(users.add(makeUser(bad, 10)), UserBase::errorBadName) << bad;
+  EXPECT_EQ(users.add(makeUser("J\x94rgen \x8E", 10)), 1) << "CP437 letters are fine";
+  EXPECT_EQ(users.count(), 2);
 }
 
 TEST_F(UserBaseTest, ReadAndWriteOutsideTheFileFail) {
