@@ -6,7 +6,8 @@ ScriptedTerminal::ScriptedTerminal(std::string keys, FILE *sink)
     : keys(std::move(keys)), sink(sink) {}
 
 bool ScriptedTerminal::write(const std::string &bytes) {
-  output += bytes;
+  if (output.size() < keptLimit)
+    output.append(bytes, 0, keptLimit - output.size());
   if (sink != nullptr) {
     std::fwrite(bytes.data(), 1, bytes.size(), sink);
     std::fflush(sink);

@@ -1,7 +1,8 @@
 #pragma once
-// A terminal with the caller's keys given in advance. What is sent to it is kept (and, when a
-// file is given, written there as it comes). When the keys run out, a read that would wait
-// answers hungUp: the caller has hung up, so a scripted session always ends. A read that only
+// A terminal with the caller's keys given in advance. What is sent to it is kept, up to its
+// first keptLimit bytes so that a long scripted run does not grow without end (and, when a
+// file is given, all of it is written there as it comes). When the keys run out, a read that would
+// wait answers hungUp: the caller has hung up, so a scripted session always ends. A read that only
 // looks for a waiting key answers noKey, up to a million times in a row; then hungUp as well,
 // so that a plug-in polling for a key that never comes still ends.
 //
@@ -26,6 +27,7 @@ public:
 
   static constexpr char holdMark = '\0';
   static constexpr int waitingReadMs = 500;
+  static constexpr size_t keptLimit = 8u << 20;
 
   const std::string &written() const { return output; }
   size_t keysLeft() const { return keys.size() - position; }
