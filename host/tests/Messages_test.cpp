@@ -97,22 +97,24 @@ TEST_F(Messages, DownloadsWithTheLocalProtocolWriteTheTransferLog) {
   record[51] = 0x02; // offered
   record[52] = 'L';
   std::ofstream(folder + "/PROTOCOL.TVX", std::ios::binary) << record;
-  std::ofstream(folder + "/X.QWK", std::ios::binary) << "packet";
+  // Transfers reach only a work folder below the BBS folder.
+  ASSERT_EQ(mkdir((folder + "/QWK_WORK").c_str(), 0755), 0);
+  std::ofstream(folder + "/QWK_WORK/X.QWK", std::ios::binary) << "packet";
   ASSERT_EQ(mkdir((folder + "/Out").c_str(), 0755), 0);
   Session &s = start("");
   s.transferFolder = folder + "/Out";
-  run({"function", "32", "/F=C:\\X.QWK /N /K=L /L=C:\\X.LOG"});
+  run({"function", "32", "/F=C:\\QWK_WORK\\X.QWK /N /K=L /L=C:\\QWK_WORK\\X.LOG"});
   EXPECT_EQ(captured(), "result=0\n");
   std::ifstream copied(folder + "/Out/X.QWK");
   std::string text;
   std::getline(copied, text);
   EXPECT_EQ(text, "packet");
-  std::ifstream log(folder + "/X.LOG");
+  std::ifstream log(folder + "/QWK_WORK/X.LOG");
   std::getline(log, text);
   EXPECT_EQ(text.substr(0, 1), "D");
 
   start("");
-  run({"function", "32", "/F=C:\\NONE.QWK /K=L /L=C:\\Y.LOG"});
+  run({"function", "32", "/F=C:\\QWK_WORK\\NONE.QWK /K=L /L=C:\\QWK_WORK\\Y.LOG"});
   EXPECT_EQ(captured(), "result=-1\n");
 }
 #endif

@@ -110,16 +110,18 @@ TEST_F(RunCommand, KeysRunningOutEndTheRunAndTheRecordIsSaved) {
 
 #ifdef TVX_HAVE_TRANSFER
 TEST_F(RunCommand, DownloadsWithTheLocalProtocolGoToTheTransferFolder) {
-  std::ofstream(bbs + "/X.QWK", std::ios::binary) << "packet";
+  // Transfers reach only a work folder below the BBS folder.
+  ASSERT_EQ(std::system(("mkdir '" + bbs + "/QWK_WORK'").c_str()), 0);
+  std::ofstream(bbs + "/QWK_WORK/X.QWK", std::ios::binary) << "packet";
   std::string out = folder + "/out";
   ASSERT_EQ(std::system(("mkdir '" + out + "'").c_str()), 0);
   std::string capture = folder + "/capture";
   Result r = host("run --dir '" + bbs + "' --quiet --transfer-folder '" + out + "' --output '" +
-                  capture + "' " + probe() + " function 32 '/F=C:\\X.QWK /K=L /L=C:\\X.LOG'");
+                  capture + "' " + probe() + " function 32 '/F=C:\\QWK_WORK\\X.QWK /K=L /L=C:\\QWK_WORK\\X.LOG'");
   ASSERT_EQ(r.code, 0) << r.output;
   EXPECT_EQ(readFile(capture), "result=0\n");
   EXPECT_EQ(readFile(out + "/X.QWK"), "packet");
-  EXPECT_EQ(readFile(bbs + "/X.LOG").substr(0, 2), "D ");
+  EXPECT_EQ(readFile(bbs + "/QWK_WORK/X.LOG").substr(0, 2), "D ");
 }
 #endif
 
