@@ -8,11 +8,12 @@
 
 namespace {
 
-// The files of the BBS folder that only the host reads and writes.
-constexpr const char *hostFiles[] = {"Users.Tvx",   "UsersTx.Bbs",     "UsersIdx.Bbs",
-                                     "Config.Tvx",  "Levels.Tvx",      "PROTOCOL.TVX",
-                                     "Messages.db", "Messages.db-wal", "Messages.db-shm",
-                                     "Tvxhost.Log", "BINLOG.TX",       "Palette.Tvx"};
+// The files of the BBS folder that no caller may fetch: the host's own (users, configuration,
+// message base, logs) and the time bank's accounts book and rules.
+constexpr const char *hostFiles[] = {
+    "Users.Tvx",    "UsersTx.Bbs", "UsersIdx.Bbs",    "Config.Tvx",      "Levels.Tvx",
+    "PROTOCOL.TVX", "Messages.db", "Messages.db-wal", "Messages.db-shm", "Tvxhost.Log",
+    "BINLOG.TX",    "Palette.Tvx", "Horavex.Bin",     "Horavex.Ini"};
 
 std::string canonical(const std::string &path) {
   char resolved[PATH_MAX];

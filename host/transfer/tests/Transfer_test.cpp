@@ -231,6 +231,8 @@ TEST_F(TransferTest, DownloadsComeOnlyFromAWorkFolder) {
   std::filesystem::create_directories(bbs + "/Backup");
   write(bbs + "/Backup/Users.Tvx", "old password hashes");
   write(bbs + "/Backup/Notes.Txt", "beside a copy of the user file");
+  std::filesystem::create_directories(bbs + "/Bank");
+  write(bbs + "/Bank/Horavex.Bin", "every caller's transactions");
   std::filesystem::create_symlink(bbs + "/Users.Tvx", bbs + "/QWK_WORK/LINK.QWK");
   std::filesystem::create_hard_link(bbs + "/Users.Tvx", bbs + "/QWK_WORK/HARD.QWK");
   std::filesystem::create_directory_symlink(bbs, bbs + "/QWK_WORK/ROOT");
@@ -247,6 +249,7 @@ TEST_F(TransferTest, DownloadsComeOnlyFromAWorkFolder) {
       "C:\\AWAY\\secret",
       "C:\\Backup\\Notes.Txt",
       "C:\\Backup\\Users.Tvx",
+      "C:\\Bank\\Horavex.Bin",
   };
   for (const char *file : refused) {
     std::filesystem::remove(bbs + "/QWK_WORK/_QWK.LOG");
