@@ -6,9 +6,8 @@
 // folder: a folder below the BBS folder (never the BBS folder itself) that holds none of the
 // host's own files (user file, configuration, message base, logs, the time bank's book). A file
 // sent must be a plain file of that folder with a single name (no symbolic or hard link); the
-// transfer log goes into such a folder as well. Paths are Linux paths and are judged by what they
-// really point to, so
-// "..", absolute paths elsewhere and links into other folders are refused.
+// transfer log goes into such a folder as well. Paths are Linux paths, judged by what they really
+// point to, so "..", absolute paths elsewhere and links into other folders are refused.
 class TransferScope {
 public:
   explicit TransferScope(std::string bbsFolder) : bbsFolder_(std::move(bbsFolder)) {}
