@@ -7,8 +7,8 @@ namespace {
 
 HostClockSetting setting(int year, int month, int day, int hour = 0xFFFF, int minute = 0,
                          int second = 0) {
-  return HostClockSetting{static_cast<uint16_t>(year), static_cast<uint16_t>(month),
-                          static_cast<uint16_t>(day),  static_cast<uint16_t>(hour),
+  return HostClockSetting{static_cast<uint16_t>(year),   static_cast<uint16_t>(month),
+                          static_cast<uint16_t>(day),    static_cast<uint16_t>(hour),
                           static_cast<uint16_t>(minute), static_cast<uint16_t>(second)};
 }
 

@@ -99,18 +99,17 @@ int listUsers(UserBase &base) {
   std::vector<BbsUser> users;
   if (!base.readAll(users))
     return fail(base.errorText());
-  std::printf("%4s  %-35s %5s %6s  %-11s %-10s %s\n", "No.", "Name", "Level", "Calls",
-              "Last call", "Flags", "Location");
+  std::printf("%4s  %-35s %5s %6s  %-11s %-10s %s\n", "No.", "Name", "Level", "Calls", "Last call",
+              "Flags", "Location");
   for (size_t i = 0; i < users.size(); ++i) {
     const BbsUser &user = users[i];
     if (user.name().empty())
       continue;
     Date last = user.lastCallDate();
     std::string lastText = last.isValid() ? last.format("DD MMM CCYY").text() : "never";
-    std::printf("%4zu  %-35s %5u %6u  %-11s %-10s %s%s\n", i, user.name().c_str(),
-                user.level(), user.calls(), lastText.c_str(),
-                flagLetters(user.accessFlags()).c_str(), user.location().c_str(),
-                user.isDeleted() ? " (deleted)" : "");
+    std::printf("%4zu  %-35s %5u %6u  %-11s %-10s %s%s\n", i, user.name().c_str(), user.level(),
+                user.calls(), lastText.c_str(), flagLetters(user.accessFlags()).c_str(),
+                user.location().c_str(), user.isDeleted() ? " (deleted)" : "");
   }
   return 0;
 }

@@ -44,8 +44,7 @@ bool ConsoleTerminal::hasHungUp() {
     return false;
   // Keys typed before the other side closed are still the caller's: only an input with nothing
   // left in it has hung up.
-  return (waiting.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
-         (waiting.revents & POLLIN) == 0;
+  return (waiting.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (waiting.revents & POLLIN) == 0;
 }
 
 int ConsoleTerminal::readByte(int timeoutMs) {

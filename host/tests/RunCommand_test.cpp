@@ -116,8 +116,9 @@ TEST_F(RunCommand, DownloadsWithTheLocalProtocolGoToTheTransferFolder) {
   std::string out = folder + "/out";
   ASSERT_EQ(std::system(("mkdir '" + out + "'").c_str()), 0);
   std::string capture = folder + "/capture";
-  Result r = host("run --dir '" + bbs + "' --quiet --transfer-folder '" + out + "' --output '" +
-                  capture + "' " + probe() + " function 32 '/F=C:\\QWK_WORK\\X.QWK /K=L /L=C:\\QWK_WORK\\X.LOG'");
+  Result r =
+      host("run --dir '" + bbs + "' --quiet --transfer-folder '" + out + "' --output '" + capture +
+           "' " + probe() + " function 32 '/F=C:\\QWK_WORK\\X.QWK /K=L /L=C:\\QWK_WORK\\X.LOG'");
   ASSERT_EQ(r.code, 0) << r.output;
   EXPECT_EQ(readFile(capture), "result=0\n");
   EXPECT_EQ(readFile(out + "/X.QWK"), "packet");
@@ -138,8 +139,8 @@ TEST_F(RunCommand, TodayAndNowSetTheModulesOwnClock) {
   };
   std::string capture = folder + "/capture";
   for (const auto &c : cases) {
-    Result r = host("run --dir '" + bbs + "' --quiet " + c.words + " --output '" + capture +
-                    "' " + probe() + " clock");
+    Result r = host("run --dir '" + bbs + "' --quiet " + c.words + " --output '" + capture + "' " +
+                    probe() + " clock");
     ASSERT_EQ(r.code, 0) << c.words << "\n" << r.output;
     std::string sent = readFile(capture);
     EXPECT_EQ(sent.rfind(std::string("clock=") + c.shown, 0), 0u) << c.words << ": " << sent;
@@ -195,7 +196,8 @@ TEST_F(RunCommand, TheBanksHelpAndNoAccessScreensWaitForEnter) {
     EXPECT_NE(readFile(screen).find("has no access to the time bank"), std::string::npos);
     std::string log = readFile(bbs + "/Tvxhost.Log");
     EXPECT_EQ(log.find("hung up while horavex ran") != std::string::npos, c.hungUp)
-        << c.keys << "\n" << log;
+        << c.keys << "\n"
+        << log;
   }
 }
 

@@ -130,11 +130,11 @@ TEST_F(Services, FuzzyMatchAndAccess) {
     uint8_t requirement[6]; // level, then the flags, little-endian
     int16_t met;
   } cases[] = {
-      {0x80000000u, {1, 0, 0, 0, 0, 0x80}, 1},         // A held, A needed
-      {0xC0000001u, {1, 0, 1, 0, 0, 0xC0}, 1},         // A B 6 held, A B 6 needed
-      {0x80000000u, {1, 0, 0, 0, 0, 0xC0}, 0},         // A held, A and B needed
-      {0x40000000u, {1, 0, 0, 0, 0, 0x80}, 0},         // B held, A needed
-      {0xFFFFFFFFu, {21, 0, 0, 0, 0, 0x80}, 0},        // every flag, but the level is too low
+      {0x80000000u, {1, 0, 0, 0, 0, 0x80}, 1},           // A held, A needed
+      {0xC0000001u, {1, 0, 1, 0, 0, 0xC0}, 1},           // A B 6 held, A B 6 needed
+      {0x80000000u, {1, 0, 0, 0, 0, 0xC0}, 0},           // A held, A and B needed
+      {0x40000000u, {1, 0, 0, 0, 0, 0x80}, 0},           // B held, A needed
+      {0xFFFFFFFFu, {21, 0, 0, 0, 0, 0x80}, 0},          // every flag, but the level is too low
       {0xFFFFFFFFu, {20, 0, 0xFF, 0xFF, 0xFF, 0xFF}, 1}, // every flag needed and held
   };
   for (const auto &c : cases) {

@@ -175,4 +175,3 @@ TEST(BbsUserStoreTest, TheCallersOwnRecordReReadMidCallLosesNoChange) {
 }
 
 } // namespace
-

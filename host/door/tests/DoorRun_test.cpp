@@ -182,7 +182,8 @@ TEST_F(DoorRunTest, WhatAnotherNodeStoresDuringTheCallStays) {
   int number = base.find("Anna Koivu");
   BbsUser other;
   ASSERT_TRUE(base.read(number, other));
-  std::uint16_t balance = other.data()[timeBalanceOffset] | other.data()[timeBalanceOffset + 1] << 8;
+  const std::uint8_t *field = other.data() + timeBalanceOffset;
+  std::uint16_t balance = static_cast<std::uint16_t>(field[0] | field[1] << 8);
   other.setLocation("Elsewhere");
   other.data()[timeBalanceOffset] = static_cast<std::uint8_t>(balance + 30);
   other.data()[timeBalanceOffset + 1] = static_cast<std::uint8_t>((balance + 30) >> 8);
