@@ -28,31 +28,6 @@ std::vector<char *> argvOf(std::vector<std::string> &words) {
   return argv;
 }
 
-// Whether the tvxhost of the build names the serve command in its usage.
-bool hostNamesServe(const std::string &program) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0)
-    return false;
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(pipeEnds[1], 1);
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    execl(program.c_str(), program.c_str(), "--help", static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  close(pipeEnds[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<std::size_t>(n));
-  close(pipeEnds[0]);
-  int status = 0;
-  if (child > 0)
-    waitpid(child, &status, 0);
-  return text.find("\n  serve ") != std::string::npos;
-}
-
 } // namespace
 
 ServerProcess::~ServerProcess() {
@@ -71,10 +46,7 @@ std::string ServerProcess::hostProgram() {
 }
 
 std::vector<std::string> ServerProcess::serverCommand() {
-  static const bool viaHost = hostNamesServe(hostProgram());
-  if (viaHost)
-    return {hostProgram(), "serve"};
-  return {buildDirectory() + "/host/tvxserve"};
+  return {hostProgram(), "serve"};
 }
 
 int ServerProcess::runProgram(const std::vector<std::string> &words) {

@@ -7,8 +7,7 @@
 
 // The telnet server as a child process for tests: a demo BBS made by `tvxhost init` in a fresh
 // temporary folder, the server started on it on a free loopback port, and stopped (SIGTERM, then
-// SIGKILL after a bounded wait) when the object goes. The program is `tvxhost serve` when the
-// build's tvxhost names that command, else the build's tvxserve.
+// SIGKILL after a bounded wait) when the object goes. The program is the build's `tvxhost serve`.
 class ServerProcess {
 public:
   ServerProcess() = default;
@@ -19,7 +18,7 @@ public:
   // The build folder (TVX_BUILD_DIR) and the programs in it.
   static std::string buildDirectory();
   static std::string hostProgram();
-  // The words that start the server: {"…/tvxhost", "serve"} or {"…/tvxserve"}.
+  // The words that start the server: {"…/tvxhost", "serve"}.
   static std::vector<std::string> serverCommand();
   // Runs a program to its end with standard output to /dev/null; its exit code, -1 on failure.
   static int runProgram(const std::vector<std::string> &words);
