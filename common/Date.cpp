@@ -70,8 +70,9 @@ void Date::set(int day, int month, int year) {
 }
 
 void Date::setToday() {
+  // The clock gives the full year; set() would take 1900 itself as an offset.
   LocalTime now = readClock();
-  set(now.day, now.month, now.year);
+  *this = Date(now.day, now.month, now.year - 1900);
 }
 
 void Date::setDayNumber(DayNumber n) {

@@ -6,7 +6,7 @@
 #include "qwk/BbsConfig.h"
 #include "qwk/ControlFile.h"
 #include "qwk/DoorScreens.h"
-#include "qwk/ProtocolList.h"
+#include "qwk/OfferedProtocols.h"
 #include "qwk/ProtocolMenu.h"
 #include "qwk/Transfers.h"
 
@@ -108,7 +108,7 @@ void Door::mainMenu() {
 
 void Door::configMenu() {
   for (;;) {
-    ProtocolList protocols;
+    OfferedProtocols protocols;
     protocols.load(context_.systemDirectory.text());
     DoorScreens::configMenu(ArchiverTable::row(context_.settings.archiver()).description,
                             protocols.nameOf(context_.settings.protocolKey()).text(),

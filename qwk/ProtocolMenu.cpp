@@ -1,17 +1,17 @@
 #include "qwk/ProtocolMenu.h"
 
 #include "frame/HostServices.h"
-#include "qwk/ProtocolList.h"
+#include "qwk/OfferedProtocols.h"
 
 namespace ProtocolMenu {
 
 void run(DoorContext &door) {
   HostPrintf("\n\x0c\n\x02Select Default Protocol:\n\n");
-  ProtocolList list;
+  OfferedProtocols list;
   if (!list.load(door.systemDirectory.text()))
     return;
   String keys;
-  for (const ProtocolList::Protocol &protocol : list.offered()) {
+  for (const OfferedProtocols::Protocol &protocol : list.offered()) {
     keys.append(protocol.key);
     HostPrintf("  \x07<\x03%c\x07> \x06%s\n", protocol.key, protocol.name.text());
   }

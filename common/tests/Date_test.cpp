@@ -281,6 +281,13 @@ TEST_F(FixedClockTest, TodayComesFromTheClock) {
   setFixedClock({2027, 12, 31, 23, 59, 59});
   d.setToday();
   EXPECT_TRUE(d == Date(31, 12, 127));
+  // The full year 1900 is the year 1900, not an offset of 1900.
+  setFixedClock({1900, 1, 1, 0, 0, 0});
+  d.setToday();
+  EXPECT_TRUE(d == Date(1, 1, 0));
+  setFixedClock({2155, 12, 31, 0, 0, 0});
+  d.setToday();
+  EXPECT_TRUE(d == Date(31, 12, 255));
 }
 
 TEST_F(FixedClockTest, SystemClockIsRestored) {

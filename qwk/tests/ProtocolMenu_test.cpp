@@ -1,6 +1,6 @@
 #include "qwk/ProtocolMenu.h"
 
-#include "qwk/ProtocolList.h"
+#include "qwk/OfferedProtocols.h"
 #include "qwk/tests/FakeMessageBase.h"
 #include "qwk/tests/TestFolder.h"
 
@@ -9,7 +9,7 @@
 namespace {
 
 std::string protocolRecord(const std::string &name, char key, uint8_t attributes) {
-  std::string record(ProtocolList::recordSize, '\0');
+  std::string record(OfferedProtocols::recordSize, '\0');
   record.replace(0, name.size(), name);
   record[50] = key;
   record[51] = static_cast<char>(attributes);
@@ -33,7 +33,7 @@ TEST_F(ProtocolMenuTest, OffersOnlyMarkedRecordsAndNamesTheFirstOfAKey) {
                                       protocolRecord("Hidden", 'H', 0x01) +
                                       protocolRecord("Zmodem", 'Z', 0x03) +
                                       protocolRecord("Zmodem 8k", 'Z', 0x02) + "short");
-  ProtocolList list;
+  OfferedProtocols list;
   ASSERT_TRUE(list.load("C:\\TX\\"));
   ASSERT_EQ(list.offered().size(), 3u);
   EXPECT_STREQ(list.nameOf('Z').text(), "Zmodem");
@@ -70,7 +70,7 @@ TEST_F(ProtocolMenuTest, AMissingListEndsTheMenuAfterItsTitle) {
   ProtocolMenu::run(door);
   EXPECT_EQ(host.output(), "\n\x0c\n\x02Select Default Protocol:\n\n");
   EXPECT_EQ(host.keysLeft(), 1u);
-  ProtocolList list;
+  OfferedProtocols list;
   EXPECT_FALSE(list.load("C:\\TX\\"));
   EXPECT_STREQ(list.nameOf('Z').text(), "");
 }

@@ -4,7 +4,7 @@
 // as it was or one of the offered keys.
 #include "frame/testing/TestHost.h"
 #include "qwk/DoorContext.h"
-#include "qwk/ProtocolList.h"
+#include "qwk/OfferedProtocols.h"
 #include "qwk/ProtocolMenu.h"
 #include "tests/fuzz/support/FuzzInput.h"
 #include "tests/fuzz/support/FuzzTarget.h"
@@ -27,19 +27,19 @@ void fuzzQwkProtocolList(const uint8_t *data, size_t size) {
   host.setKeys(keys);
   host.publish();
 
-  ProtocolList protocols;
+  OfferedProtocols protocols;
   FUZZ_CHECK(protocols.load("C:\\QWKPROT\\"), "an existing list loads");
   size_t offered = 0;
-  for (size_t at = 0; at + ProtocolList::recordSize <= list.size(); at += ProtocolList::recordSize)
-    if ((static_cast<uint8_t>(list[at + ProtocolList::attributesOffset]) &
-         ProtocolList::attributeOffered) != 0 &&
-        list[at + ProtocolList::keyOffset] != 0)
+  for (size_t at = 0; at + OfferedProtocols::recordSize <= list.size(); at += OfferedProtocols::recordSize)
+    if ((static_cast<uint8_t>(list[at + OfferedProtocols::attributesOffset]) &
+         OfferedProtocols::attributeOffered) != 0 &&
+        list[at + OfferedProtocols::keyOffset] != 0)
       ++offered;
   FUZZ_CHECK(protocols.offered().size() == offered, "another number of offered protocols");
-  for (const ProtocolList::Protocol &protocol : protocols.offered()) {
-    FUZZ_CHECK(protocol.name.length() <= ProtocolList::nameWidth, "a name beyond its field");
+  for (const OfferedProtocols::Protocol &protocol : protocols.offered()) {
+    FUZZ_CHECK(protocol.name.length() <= OfferedProtocols::nameWidth, "a name beyond its field");
     String first = protocols.nameOf(protocol.key);
-    for (const ProtocolList::Protocol &earlier : protocols.offered()) {
+    for (const OfferedProtocols::Protocol &earlier : protocols.offered()) {
       if (std::toupper(static_cast<unsigned char>(earlier.key)) ==
           std::toupper(static_cast<unsigned char>(protocol.key))) {
         FUZZ_CHECK(first.compare(earlier.name) == 0 && first.length() == earlier.name.length(),
@@ -55,7 +55,7 @@ void fuzzQwkProtocolList(const uint8_t *data, size_t size) {
   ProtocolMenu::run(door);
   char key = door.settings.protocolKey();
   bool known = key == 'Z';
-  for (const ProtocolList::Protocol &protocol : protocols.offered())
+  for (const OfferedProtocols::Protocol &protocol : protocols.offered())
     known = known || std::toupper(static_cast<unsigned char>(protocol.key)) ==
                          std::toupper(static_cast<unsigned char>(key));
   FUZZ_CHECK(known, "the menu set a key that is not offered");

@@ -1,4 +1,4 @@
-#include "qwk/ProtocolList.h"
+#include "qwk/OfferedProtocols.h"
 
 #include "common/DataFile.h"
 
@@ -8,7 +8,7 @@ namespace {
 constexpr uint16_t readBuffer = 4096;
 } // namespace
 
-bool ProtocolList::load(const char *systemDirectory) {
+bool OfferedProtocols::load(const char *systemDirectory) {
   offered_.clear();
   DataFile file;
   String path = String(systemDirectory) + fileName;
@@ -25,7 +25,7 @@ bool ProtocolList::load(const char *systemDirectory) {
   return true;
 }
 
-String ProtocolList::nameOf(char key) const {
+String OfferedProtocols::nameOf(char key) const {
   for (const Protocol &protocol : offered_)
     if (std::toupper(static_cast<unsigned char>(protocol.key)) ==
         std::toupper(static_cast<unsigned char>(key)))

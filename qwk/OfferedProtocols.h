@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-class ProtocolList {
+class OfferedProtocols {
 public:
   static constexpr const char *fileName = ProtocolRecord::fileName;
   static constexpr int recordSize = ProtocolRecord::size;
