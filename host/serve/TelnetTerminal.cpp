@@ -1,5 +1,6 @@
 #include "host/serve/TelnetTerminal.h"
 
+#include <fcntl.h>
 #include <libtelnet.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -69,7 +70,10 @@ void TelnetTerminal::onEvent(telnet_t *, telnet_event_t *event, void *self) {
 void TelnetTerminal::handle(telnet_event_t &event) {
   switch (event.type) {
   case TELNET_EV_DATA:
-    received(event.data.buffer, event.data.size);
+    if (relaying_)
+      relayed(event.data.buffer, event.data.size);
+    else
+      received(event.data.buffer, event.data.size);
     break;
   case TELNET_EV_SEND:
     sendRaw(event.data.buffer, event.data.size);
@@ -83,12 +87,18 @@ void TelnetTerminal::handle(telnet_event_t &event) {
       binaryOutput_ = false;
     break;
   case TELNET_EV_WILL:
-    if (event.neg.telopt == TELNET_TELOPT_TSPEED) {
+    if (event.neg.telopt == TELNET_TELOPT_BINARY) {
+      binaryInput_ = true;
+    } else if (event.neg.telopt == TELNET_TELOPT_TSPEED) {
       const char send[] = {static_cast<char>(subnegotiationSend)};
       telnet_subnegotiation(telnet_, TELNET_TELOPT_TSPEED, send, sizeof send);
     } else if (event.neg.telopt == TELNET_TELOPT_TTYPE) {
       telnet_ttype_send(telnet_);
     }
+    break;
+  case TELNET_EV_WONT:
+    if (event.neg.telopt == TELNET_TELOPT_BINARY)
+      binaryInput_ = false;
     break;
   case TELNET_EV_SUBNEGOTIATION:
     subnegotiation(event.sub.telopt, event.sub.buffer, event.sub.size);
@@ -213,4 +223,86 @@ int TelnetTerminal::readByte(int timeoutMs) {
     if (!got && deadline >= 0 && nowMs() >= deadline && input_.empty())
       return closed_ ? hungUp : noKey;
   }
+}
+
+void TelnetTerminal::relayed(const char *bytes, std::size_t size) {
+  if (size > 0)
+    lastInputMs_ = nowMs();
+  for (std::size_t i = 0; i < size; ++i) {
+    // Without binary input the client sends a bare CR as CR NUL; the NUL is the network's.
+    bool afterCr = relayCr_;
+    relayCr_ = bytes[i] == '\r';
+    if (!binaryInput_ && afterCr && bytes[i] == 0)
+      continue;
+    toProgram_ += bytes[i];
+  }
+}
+
+bool TelnetTerminal::flushToProgram(int programEnd) {
+  while (!toProgram_.empty()) {
+    ssize_t n = ::send(programEnd, toProgram_.data(), toProgram_.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK)
+      n = ::write(programEnd, toProgram_.data(), toProgram_.size());
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+      return true;
+    if (n <= 0) {
+      toProgram_.clear(); // the program has gone; what it did not take is of no use
+      return false;
+    }
+    toProgram_.erase(0, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+int TelnetTerminal::relay(int programEnd, int waitMs) {
+  if (programEnd < 0) {
+    toProgram_.clear();
+    relayCr_ = false;
+    return 0;
+  }
+  if (closed_ || stopped() || telnet_ == nullptr)
+    return -1;
+  int flags = fcntl(programEnd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) == 0)
+    fcntl(programEnd, F_SETFL, flags | O_NONBLOCK);
+  // A transfer counts as the caller's activity, however long one direction stays quiet.
+  lastInputMs_ = nowMs();
+  lastWasCr_ = false;
+
+  constexpr std::size_t holdLimit = 64 * 1024;
+  pollfd waiting[2] = {
+      {socket_, static_cast<short>(toProgram_.size() < holdLimit ? POLLIN : 0), 0},
+      {programEnd, static_cast<short>(POLLIN | (toProgram_.empty() ? 0 : POLLOUT)), 0}};
+  int ready = poll(waiting, 2, std::max(0, waitMs));
+  if (ready < 0)
+    return errno == EINTR ? 0 : -1;
+  int moved = 0;
+  if (waiting[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    char buffer[4096];
+    ssize_t n = ::recv(socket_, buffer, sizeof buffer, 0);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+      closed_ = true;
+      return -1;
+    }
+    if (n > 0) {
+      relaying_ = true;
+      telnet_recv(telnet_, buffer, static_cast<std::size_t>(n));
+      relaying_ = false;
+      moved += static_cast<int>(n);
+    }
+  }
+  if (!toProgram_.empty())
+    flushToProgram(programEnd);
+  if (waiting[1].revents & POLLIN) {
+    char buffer[4096];
+    ssize_t n = ::read(programEnd, buffer, sizeof buffer);
+    if (n > 0) {
+      if (!write(std::string(buffer, static_cast<std::size_t>(n))))
+        return -1;
+      moved += static_cast<int>(n);
+    }
+  }
+  return closed_ ? -1 : moved;
 }

@@ -39,6 +39,12 @@ public:
   bool write(const std::string &bytes) override;
   int readByte(int timeoutMs) override;
 
+  // Carries a transfer program's bytes: the caller's data goes to programEnd as it arrives
+  // (telnet commands answered and left out; no line-end changes), the program's output goes to
+  // the caller with 0xFF doubled. Keys typed before the transfer stay for readByte.
+  bool canRelay() const override { return !closed_; }
+  int relay(int programEnd, int waitMs) override;
+
   // Seconds without a byte from the caller after which the connection counts as hung up; 0:
   // never.
   void setIdleLimit(int seconds) { idleLimitSeconds_ = seconds; }
@@ -67,6 +73,9 @@ private:
   // Reads what the socket holds within timeoutMs; false when nothing came.
   bool pump(int timeoutMs);
   bool stopped() const;
+  // Hands the caller's data to the program while relaying; false once the program's end is gone.
+  void relayed(const char *bytes, std::size_t size);
+  bool flushToProgram(int programEnd);
 
   int socket_;
   telnet_t *telnet_ = nullptr;
@@ -74,6 +83,10 @@ private:
   bool lastWasCr_ = false;
   bool closed_ = false;
   bool binaryOutput_ = false;
+  bool binaryInput_ = false;
+  bool relaying_ = false;
+  bool relayCr_ = false;
+  std::string toProgram_; // the caller's bytes the program has not taken yet
   bool idledOut_ = false;
   int idleLimitSeconds_ = 0;
   std::int64_t lastInputMs_ = 0;

@@ -117,8 +117,12 @@ int16_t transfer(Session &session, int16_t number, const char *option) {
                   LittleEndian::textLength(packetId, HostConfig::qwkIdWidth)));
   settings.localFolder =
       session.transferFolder.empty() ? session.bbsDirectory + "/Transfers" : session.transferFolder;
-  FileTransfer::Connection connection{session.connection().inputDescriptor(),
-                                      session.connection().outputDescriptor()};
+  Terminal &terminal = session.connection();
+  FileTransfer::Connection connection{terminal.inputDescriptor(), terminal.outputDescriptor(), {}};
+  if ((connection.input < 0 || connection.output < 0) && terminal.canRelay())
+    connection.relay = [&terminal](int programEnd, int waitMs) {
+      return terminal.relay(programEnd, waitMs);
+    };
   FileTransfer files(settings, connection);
   std::vector<std::string> log;
   std::string text = option != nullptr ? option : "";

@@ -24,4 +24,14 @@ public:
   // (file transfers); -1 when the terminal has none.
   virtual int inputDescriptor() const { return -1; }
   virtual int outputDescriptor() const { return -1; }
+
+  // For a terminal without descriptors that can still carry a transfer program's bytes (a telnet
+  // connection, whose escapes and negotiations the program must not see): the program gets one
+  // end of a socket pair and the host calls relay() with the other end over and over while it
+  // runs. Each call copies what the caller sent, decoded, to the program's end and what the
+  // program wrote to the caller, encoded, waiting at most waitMs for something to move. It returns
+  // the number of bytes moved, or -1 when the connection is gone. relay(-1, 0) ends the transfer:
+  // what the program did not take is dropped.
+  virtual bool canRelay() const { return false; }
+  virtual int relay(int /*programEnd*/, int /*waitMs*/) { return -1; }
 };

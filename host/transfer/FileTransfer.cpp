@@ -2,7 +2,12 @@
 
 #include <dirent.h>
 #include <filesystem>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "host/batch/ProcessRunner.h"
 #include "host/batch/SafeExtract.h"
@@ -27,6 +32,63 @@ bool isPlainFile(const std::string &path) {
 
 } // namespace
 
+bool FileTransfer::hasLine() const {
+  return (connection_.input >= 0 && connection_.output >= 0) || connection_.relay != nullptr;
+}
+
+FileTransfer::Run FileTransfer::runProtocol(const std::vector<std::string> &argv,
+                                            const std::string &folder) {
+  ProcessRunner::Options options;
+  options.workingFolder = folder;
+  options.timeoutSeconds = settings_.timeoutSeconds;
+  Run run;
+  ProcessRunner::Result ran;
+  if (connection_.input >= 0 && connection_.output >= 0) {
+    options.inputDescriptor = connection_.input;
+    options.outputDescriptor = connection_.output;
+    ran = ProcessRunner::run(argv, options);
+  } else {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+      run.message = "cannot make a socket pair for the transfer";
+      return run;
+    }
+    options.inputDescriptor = ends[1];
+    options.outputDescriptor = ends[1];
+    // The program runs (and is waited for, and stopped at the time limit) in a thread of its own
+    // while this one relays; the relay ends when the program does or the caller goes.
+    std::atomic<bool> finished{false};
+    std::thread runner([&] {
+      ran = ProcessRunner::run(argv, options);
+      finished = true;
+    });
+    bool callerGone = false;
+    while (!finished && !callerGone)
+      callerGone = connection_.relay(ends[0], 100) < 0;
+    if (callerGone) {
+      // Without its line the program gets an end of file or a broken pipe and stops.
+      shutdown(ends[0], SHUT_RDWR);
+    }
+    runner.join();
+    // What the program wrote just before it ended; bounded, since nothing writes any more.
+    for (int round = 0; !callerGone && round < 1000; ++round) {
+      int moved = connection_.relay(ends[0], 0);
+      callerGone = moved < 0;
+      if (moved <= 0)
+        break;
+    }
+    if (!callerGone)
+      connection_.relay(-1, 0); // the transfer is over
+    close(ends[0]);
+    close(ends[1]);
+    if (callerGone && ran.output.empty())
+      ran.output = "the caller hung up during the transfer";
+  }
+  run.ok = ran.started && !ran.timedOut && ran.exitCode == 0;
+  run.message = ran.timedOut ? "the transfer took too long and was stopped" : ran.output;
+  return run;
+}
+
 FileTransfer::Result FileTransfer::send(const ProtocolList::Protocol &protocol,
                                         const std::string &file) {
   Result result;
@@ -47,18 +109,12 @@ FileTransfer::Result FileTransfer::send(const ProtocolList::Protocol &protocol,
         error ? "cannot copy to " + settings_.localFolder + ": " + error.message() : std::string();
   } else if (protocol.engine == ProtocolList::Engine::none) {
     result.message = "the protocol " + protocol.name + " cannot run on this host";
-  } else if (connection_.input < 0 || connection_.output < 0) {
+  } else if (!hasLine()) {
     result.message = "this session has no line for " + protocol.name;
   } else {
-    ProcessRunner::Options options;
-    options.workingFolder = folder;
-    options.timeoutSeconds = settings_.timeoutSeconds;
-    options.inputDescriptor = connection_.input;
-    options.outputDescriptor = connection_.output;
-    ProcessRunner::Result run =
-        ProcessRunner::run({"sz", engineSwitch(protocol.engine), "-q", "-b", "--", name}, options);
-    result.ok = run.started && !run.timedOut && run.exitCode == 0;
-    result.message = run.timedOut ? "the transfer took too long and was stopped" : run.output;
+    Run run = runProtocol({"sz", engineSwitch(protocol.engine), "-q", "-b", "--", name}, folder);
+    result.ok = run.ok;
+    result.message = run.message;
   }
   if (result.ok)
     result.files.push_back(name);
@@ -97,7 +153,7 @@ FileTransfer::Result FileTransfer::receive(const ProtocolList::Protocol &protoco
     }
   } else if (protocol.engine == ProtocolList::Engine::none) {
     result.message = "the protocol " + protocol.name + " cannot run on this host";
-  } else if (connection_.input < 0 || connection_.output < 0) {
+  } else if (!hasLine()) {
     result.message = "this session has no line for " + protocol.name;
   } else {
     std::vector<std::string> argv = {"rz", engineSwitch(protocol.engine), "-q", "-b", "-R"};
@@ -106,14 +162,9 @@ FileTransfer::Result FileTransfer::receive(const ProtocolList::Protocol &protoco
       argv.push_back(settings_.xmodemName.empty() ? std::string("UPLOAD.DAT")
                                                   : settings_.xmodemName);
     }
-    ProcessRunner::Options options;
-    options.workingFolder = staging;
-    options.timeoutSeconds = settings_.timeoutSeconds;
-    options.inputDescriptor = connection_.input;
-    options.outputDescriptor = connection_.output;
-    ProcessRunner::Result run = ProcessRunner::run(argv, options);
-    result.ok = run.started && !run.timedOut && run.exitCode == 0;
-    result.message = run.timedOut ? "the transfer took too long and was stopped" : run.output;
+    Run run = runProtocol(argv, staging);
+    result.ok = run.ok;
+    result.message = run.message;
   }
   // A broken transfer leaves nothing behind, not even the files it got before it broke.
   if (result.ok)

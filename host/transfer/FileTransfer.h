@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,16 @@ public:
   };
 
   // The caller's connection: the descriptors the protocol programs read from and write to;
-  // -1 for a session without a line (only the local protocol works).
+  // -1 for a connection the programs cannot use directly. Such a connection may offer a relay
+  // instead (a telnet connection): the program then runs on one end of a socket pair and the relay
+  // is called with the other end until the program ends; it moves bytes both ways, waits at most
+  // waitMs, and returns the bytes moved or -1 when the caller has gone; a call with -1 for
+  // programEnd ends the transfer. With neither, the session
+  // has no line and only the local protocol works.
   struct Connection {
     int input = -1;
     int output = -1;
+    std::function<int(int programEnd, int waitMs)> relay;
   };
 
   struct Result {
@@ -46,6 +53,14 @@ public:
   TransferScope scope() const { return TransferScope(settings_.allowedRoot); }
 
 private:
+  struct Run {
+    bool ok = false;
+    std::string message;
+  };
+  bool hasLine() const;
+  // Runs a protocol program in folder over the connection, within the time limit.
+  Run runProtocol(const std::vector<std::string> &argv, const std::string &folder);
+
   Settings settings_;
   Connection connection_;
 };

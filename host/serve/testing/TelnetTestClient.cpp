@@ -88,6 +88,17 @@ void TelnetTestClient::onEvent(telnet_t *, telnet_event_t *event, void *self) {
 void TelnetTestClient::handle(telnet_event_t &event) {
   switch (event.type) {
   case TELNET_EV_DATA:
+    if (relayEnd_ >= 0) {
+      for (std::size_t done = 0; done < event.data.size;) {
+        ssize_t n = ::write(relayEnd_, event.data.buffer + done, event.data.size - done);
+        if (n < 0 && errno == EINTR)
+          continue;
+        if (n <= 0)
+          break;
+        done += static_cast<std::size_t>(n);
+      }
+      break;
+    }
     received_.append(event.data.buffer, event.data.size);
     addText(event.data.buffer, event.data.size);
     answerQueries();
@@ -249,4 +260,34 @@ void TelnetTestClient::drain(int milliseconds) {
   long long end = nowMs() + milliseconds;
   for (long long left = milliseconds; left > 0 && connected(); left = end - nowMs())
     pump(static_cast<int>(left < 200 ? left : 200));
+}
+
+int TelnetTestClient::relay(int programEnd, int waitMs) {
+  if (!connected())
+    return -1;
+  pollfd waiting[2] = {{socket_, POLLIN, 0}, {programEnd, POLLIN, 0}};
+  if (poll(waiting, 2, waitMs) <= 0)
+    return 0;
+  int moved = 0;
+  if (waiting[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    char buffer[8192];
+    ssize_t n = ::recv(socket_, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      closed_ = true;
+      return -1;
+    }
+    relayEnd_ = programEnd;
+    telnet_recv(telnet_, buffer, static_cast<std::size_t>(n));
+    relayEnd_ = -1;
+    moved += static_cast<int>(n);
+  }
+  if (waiting[1].revents & POLLIN) {
+    char buffer[8192];
+    ssize_t n = ::read(programEnd, buffer, sizeof buffer);
+    if (n > 0) {
+      telnet_send(telnet_, buffer, static_cast<std::size_t>(n));
+      moved += static_cast<int>(n);
+    }
+  }
+  return connected() ? moved : -1;
 }

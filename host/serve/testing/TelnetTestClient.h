@@ -55,6 +55,12 @@ public:
   std::string unread() const { return text_.substr(cursor_); }
   void skipAll() { cursor_ = text_.size(); }
 
+  // Connects a transfer program on the caller's side: what the server sends (telnet commands
+  // answered and left out) goes to programEnd instead of the screen, what the program writes
+  // goes to the server with 0xFF doubled. Waits at most waitMs; the bytes moved, or -1 when the
+  // connection is gone.
+  int relay(int programEnd, int waitMs);
+
   // What the server negotiated.
   bool serverEchoes() const { return serverEchoes_; }
   bool binaryFromServer() const { return binaryFromServer_; }
@@ -79,4 +85,5 @@ private:
   std::size_t scanned_ = 0; // terminal queries are answered up to here
   bool serverEchoes_ = false;
   bool binaryFromServer_ = false;
+  int relayEnd_ = -1; // while relaying, the server's data goes here
 };

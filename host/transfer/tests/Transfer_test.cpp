@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <thread>
@@ -164,6 +165,78 @@ TEST_F(TransferTest, SendsThePacketToRzWithEveryProtocol) {
     EXPECT_EQ(read(bbs + "/QWK_WORK/_QWK.LOG").substr(0, 1), "D") << key;
     EXPECT_EQ(std::filesystem::directory_iterator(bbs + "/UP")->path().filename(), name);
   }
+}
+
+// A connection without descriptors that relays: the host's program runs on a socket pair and
+// the relay copies its bytes to and from the caller's line (here the other end of the caller's
+// rz or sz), both ways, for a download and an upload.
+TEST_F(TransferTest, AConnectionThatRelaysCarriesDownloadsAndUploads) {
+  for (bool download : {true, false}) {
+    std::filesystem::remove_all(bbs + "/UP");
+    std::filesystem::create_directories(bbs + "/UP");
+    int line[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line), 0);
+    std::size_t relayed = 0;
+    int calls = 0;
+    FileTransfer::Connection relaying;
+    relaying.relay = [&](int programEnd, int waitMs) {
+      ++calls;
+      if (programEnd < 0)
+        return 0;
+      pollfd waiting[2] = {{programEnd, POLLIN, 0}, {line[0], POLLIN, 0}};
+      if (poll(waiting, 2, waitMs) <= 0)
+        return 0;
+      int moved = 0;
+      char buffer[4096];
+      for (int i = 0; i < 2; ++i) {
+        if ((waiting[i].revents & POLLIN) == 0)
+          continue;
+        ssize_t n = ::read(waiting[i].fd, buffer, sizeof buffer);
+        if (n > 0 && ::write(waiting[1 - i].fd, buffer, static_cast<std::size_t>(n)) == n)
+          moved += static_cast<int>(n);
+      }
+      relayed += static_cast<std::size_t>(moved);
+      return moved;
+    };
+    FileTransfer host(settings(), relaying);
+    FileTransfer caller(settings(), {line[1], line[1]});
+    std::vector<std::string> hostLog, callerLog;
+    int callerResult = -2;
+    std::thread other([&] {
+      callerResult =
+          download ? TransferFunctions::upload("C:\\UP\\ /K=Z", demoProtocols(), caller, callerLog)
+                   : TransferFunctions::download("/F=C:\\QWK_WORK\\TVXDEMO.QWK /K=Z",
+                                                 demoProtocols(), caller, callerLog);
+    });
+    int hostResult =
+        download ? TransferFunctions::download("/F=C:\\QWK_WORK\\TVXDEMO.QWK /K=Z", demoProtocols(),
+                                               host, hostLog)
+                 : TransferFunctions::upload("C:\\UP\\ /K=Z", demoProtocols(), host, hostLog);
+    shutdown(line[0], SHUT_RDWR); // a caller program still waiting sees the line drop
+    other.join();
+    close(line[0]);
+    close(line[1]);
+    EXPECT_EQ(hostResult, 0) << download << ": " << (hostLog.empty() ? "" : hostLog.back());
+    EXPECT_EQ(callerResult, 0) << download << ": " << (callerLog.empty() ? "" : callerLog.back());
+    EXPECT_EQ(read(bbs + "/UP/TVXDEMO.QWK"), packet) << download;
+    EXPECT_GT(relayed, packet.size()) << download;
+    EXPECT_GT(calls, 1) << download;
+  }
+}
+
+// A caller who hangs up during a relayed transfer ends it at once, as a failure.
+TEST_F(TransferTest, ARelayWhoseCallerHasGoneFailsTheTransfer) {
+  FileTransfer::Connection gone;
+  gone.relay = [](int, int) { return -1; };
+  FileTransfer host(settings(), gone);
+  std::vector<std::string> log;
+  EXPECT_EQ(
+      TransferFunctions::download("/F=C:\\QWK_WORK\\TVXDEMO.QWK /K=Z /L=C:\\QWK_WORK\\_QWK.LOG",
+                                  demoProtocols(), host, log),
+      -1);
+  EXPECT_EQ(read(bbs + "/QWK_WORK/_QWK.LOG").substr(0, 1), "E");
+  EXPECT_EQ(TransferFunctions::upload("C:\\UP\\ /K=Z", demoProtocols(), host, log), -1);
+  EXPECT_TRUE(std::filesystem::is_empty(bbs + "/UP")) << "nothing left behind";
 }
 
 TEST_F(TransferTest, RefusedDownloadsWriteAnELog) {
