@@ -105,6 +105,45 @@ TEST_F(Connection, Cp437BytesAndTheTelnetEscapeByteArriveUnchanged) {
   EXPECT_EQ(readAll(2), "\xff\xe4");
 }
 
+// A transfer program's bytes pass both ways unchanged: 0xFF, CR, LF and NUL as they are; keys
+// typed before the transfer stay for the host, and keys after it arrive as keys again.
+TEST_F(Connection, ARelayCarriesAProgramsBytesUnchangedBothWays) {
+  connect();
+  negotiate();
+  ASSERT_TRUE(client_->send("k"));
+  terminal_->settle(100);
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  ASSERT_TRUE(terminal_->canRelay());
+
+  const std::string fromProgram("\xFF\xFF\r\x00\r\n\x18Z\xFF", 9);
+  const std::string fromCaller("\r\x00\xFF\n\r\nA\xFF\xFF", 9);
+  ASSERT_EQ(::write(ends[1], fromProgram.data(), fromProgram.size()),
+            static_cast<ssize_t>(fromProgram.size()));
+  client_->skipAll();
+  std::size_t shownBefore = client_->received().size();
+  ASSERT_TRUE(client_->send(fromCaller));
+  std::string gotByProgram;
+  for (int round = 0; round < 50 && (gotByProgram.size() < fromCaller.size() ||
+                                     client_->received().size() < shownBefore + fromProgram.size());
+       ++round) {
+    ASSERT_GE(terminal_->relay(ends[0], 50), 0);
+    client_->drain(20);
+    char buffer[64];
+    ssize_t n = recv(ends[1], buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0)
+      gotByProgram.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(gotByProgram, fromCaller);
+  EXPECT_EQ(client_->received().substr(shownBefore), fromProgram);
+  terminal_->relay(-1, 0);
+  close(ends[0]);
+  close(ends[1]);
+
+  ASSERT_TRUE(client_->send("x\r\n"));
+  EXPECT_EQ(readAll(3), "kx\r");
+}
+
 TEST_F(Connection, AHangUpAStopFlagAndTheIdleLimitEndTheConnection) {
   connect();
   negotiate();
