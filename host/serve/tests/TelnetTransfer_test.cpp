@@ -1,6 +1,6 @@
-// Downloads for telnet callers: the protocol program's bytes go through the node's telnet codec.
-// A caller logs on to the demo BBS, builds a mail packet and takes it with rz on the caller's
-// side of the connection.
+// File transfers for telnet callers: the protocol program's bytes go through the node's telnet
+// codec. A caller logs on to the demo BBS, builds a mail packet and takes it with rz on the
+// caller's side of the connection, or sends a reply packet with sz.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "host/serve/testing/ServerProcess.h"
 #include "host/serve/testing/TelnetTestClient.h"
@@ -32,9 +33,10 @@ std::string commandOutput(const std::string &command) {
   return output;
 }
 
-// rz in folder on one end of a socket pair, the caller's relay on the other, until rz ends
-// (bounded). rz's exit code, or -1 when it was stopped.
-int receiveWithRz(TelnetTestClient &client, const std::string &folder) {
+// A caller's protocol program (rz or sz) in folder on one end of a socket pair, the caller's
+// relay on the other, until it ends (bounded). Its exit code, or -1 when it was stopped.
+int runOnTheLine(TelnetTestClient &client, const std::string &folder,
+                 const std::vector<const char *> &argv) {
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
     return -1;
@@ -44,7 +46,11 @@ int receiveWithRz(TelnetTestClient &client, const std::string &folder) {
     if (dup2(ends[1], 0) < 0 || dup2(ends[1], 1) < 0 || dup2(quiet, 2) < 0 ||
         chdir(folder.c_str()) != 0)
       _exit(126);
-    execlp("rz", "rz", "--zmodem", "-b", "-q", static_cast<char *>(nullptr));
+    std::vector<char *> words;
+    for (const char *word : argv)
+      words.push_back(const_cast<char *>(word));
+    words.push_back(nullptr);
+    execvp(words[0], words.data());
     _exit(127);
   }
   close(ends[1]);
@@ -67,7 +73,7 @@ int receiveWithRz(TelnetTestClient &client, const std::string &folder) {
   return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(TelnetDownload, ACallerTakesAMailPacketWithZmodemThroughTheTelnetConnection) {
+TEST(TelnetTransfer, ACallerTakesAMailPacketWithZmodemThroughTheTelnetConnection) {
   ServerProcess server;
   std::string error;
   ASSERT_TRUE(server.makeBbs(error)) << error;
@@ -86,7 +92,7 @@ TEST(TelnetDownload, ACallerTakesAMailPacketWithZmodemThroughTheTelnetConnection
   ASSERT_TRUE(client.send("P"));
   ASSERT_TRUE(client.expect("Download now?", 30000)) << client.unread();
   ASSERT_TRUE(client.send("Y"));
-  EXPECT_EQ(receiveWithRz(client, folder), 0) << server.log();
+  EXPECT_EQ(runOnTheLine(client, folder, {"rz", "--zmodem", "-b", "-q"}), 0) << server.log();
   EXPECT_TRUE(client.expect("Download successful!", 20000)) << client.unread() << server.log();
   EXPECT_TRUE(server.waitForLog("QWK: Packet downloaded")) << server.log();
   ASSERT_TRUE(client.expect("Press [Enter] to continue.")) << client.unread();
@@ -106,6 +112,52 @@ TEST(TelnetDownload, ACallerTakesAMailPacketWithZmodemThroughTheTelnetConnection
   EXPECT_NE(listing.find("MESSAGES.DAT"), std::string::npos) << listing;
   EXPECT_NE(listing.find("CONTROL.DAT"), std::string::npos) << listing;
   EXPECT_EQ(commandOutput("unzip -tq '" + packet + "' >/dev/null 2>&1 && echo ok"), "ok\n");
+  EXPECT_TRUE(server.stop());
+  std::filesystem::remove_all(folder);
+}
+
+// One message in a reply packet: block 1 with the packet id, then the header and its text.
+std::string replyPacket(const std::string &subject, const std::string &text) {
+  auto field = [](std::string value, std::size_t width) {
+    value.resize(width, ' ');
+    return value;
+  };
+  std::string body = field(text, 128);
+  return field("TVXDEMO", 128) + " " + field("1", 7) + "12-20-26" + "10:30" + field("SYSOP", 25) +
+         field("ANNA KOIVU", 25) + field(subject, 25) + std::string(20, ' ') + field("2", 6) +
+         "\xE1" + std::string(1, '\x01') + std::string(1, '\0') + "   " + body;
+}
+
+TEST(TelnetTransfer, ACallerSendsAReplyPacketWithZmodemThroughTheTelnetConnection) {
+  ServerProcess server;
+  std::string error;
+  ASSERT_TRUE(server.makeBbs(error)) << error;
+  ASSERT_TRUE(server.start({"--probe", "500"}, error)) << error;
+  char pattern[] = "/tmp/tvx-sz-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string folder = pattern;
+  std::ofstream(folder + "/TVXDEMO.MSG", std::ios::binary)
+      << replyPacket("Over the wire", "Sent through telnet.\xE3");
+  ASSERT_EQ(std::system(("cd '" + folder + "' && zip -q TVXDEMO.REP TVXDEMO.MSG").c_str()), 0);
+
+  TelnetTestClient client;
+  ASSERT_TRUE(client.connect(server.port()));
+  ASSERT_TRUE(client.expect("Your name: ") && client.send("Anna Koivu\r") &&
+              client.expect("Password:") && client.send("caller\r") &&
+              client.expect("Your choice: "));
+  ASSERT_TRUE(client.send("M"));
+  ASSERT_TRUE(client.expect("Make Your Choice: ", 20000)) << client.unread();
+  ASSERT_TRUE(client.send("U"));
+  client.drain(500);
+  EXPECT_EQ(runOnTheLine(client, folder, {"sz", "--zmodem", "-b", "-q", "TVXDEMO.REP"}), 0)
+      << client.unread() << server.log();
+  EXPECT_TRUE(server.waitForLog("transfer: received TVXDEMO.REP with Zmodem")) << server.log();
+  client.drain(2000);
+  std::string listed = commandOutput("'" + ServerProcess::hostProgram() + "' messages --dir '" +
+                                     server.bbsDirectory() + "' 1 --text");
+  EXPECT_NE(listed.find("Over the wire"), std::string::npos) << listed << client.unread();
+  EXPECT_NE(listed.find("Sent through telnet."), std::string::npos) << listed;
+  client.hangUp();
   EXPECT_TRUE(server.stop());
   std::filesystem::remove_all(folder);
 }
