@@ -4,7 +4,6 @@
 #include "frame/PluginHeader.h"
 #include "frame/StartupTable.h"
 
-#include <csetjmp>
 
 int pluginMain(int count, char **words) __attribute__((weak));
 
@@ -31,9 +30,13 @@ constexpr HostDataBlock filledDataBlock() {
   return block;
 }
 
-// The run state: where the early exits return to, and whether the run entry is active.
-std::jmp_buf runState;
-volatile bool running = false;
+// Whether the run entry is active, and the answer an early exit carries back to it. The early
+// exit unwinds the plug-in's stack (and the host's frames of the service it was in), so the
+// destructors of everything on it run: its memory is given back and its files are closed.
+bool running = false;
+struct RunEnded {
+  int16_t answer;
+};
 
 // The host's clock first: constructors of static objects may read the date already.
 void initEntry() {
@@ -52,28 +55,29 @@ void exitEntry() {
   dropHostClock();
 }
 
-// Nothing with a destructor may live in this frame: the early exits long-jump back into it.
 int16_t runEntry(int16_t count, char **words) {
-  int how = setjmp(runState);
-  if (how != 0) {
-    running = false;
-    return how == 1 ? 0 : -1;
-  }
   running = true;
-  if (pluginMain != nullptr)
-    pluginMain(count, words);
-  else
-    HostLog(0, "module has no main function");
+  try {
+    if (pluginMain != nullptr)
+      pluginMain(count, words);
+    else
+      HostLog(0, "module has no main function");
+  } catch (const RunEnded &ended) {
+    running = false;
+    return ended.answer;
+  }
   running = false;
   return 0;
 }
 
 // Reached by the host from inside a service. Outside the run entry there is nothing to end, so
-// the call returns and the service finishes with an empty answer.
+// the call returns and the service finishes with an empty answer; so do services that
+// destructors call while the early exit unwinds the stack.
 void earlyExit(EarlyExit kind) {
   if (!running)
     return;
-  std::longjmp(runState, kind == EarlyExit::Failure ? 2 : 1);
+  running = false;
+  throw RunEnded{static_cast<int16_t>(kind == EarlyExit::Failure ? -1 : 0)};
 }
 
 } // namespace
