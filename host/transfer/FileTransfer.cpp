@@ -81,8 +81,9 @@ FileTransfer::Run FileTransfer::runProtocol(const std::vector<std::string> &argv
       connection_.relay(-1, 0); // the transfer is over
     close(ends[0]);
     close(ends[1]);
-    if (callerGone && ran.output.empty())
-      ran.output = "the caller hung up during the transfer";
+    if (callerGone)
+      ran.output = "the caller hung up during the transfer" +
+                   (ran.output.empty() ? std::string() : "\n" + ran.output);
   }
   run.ok = ran.started && !ran.timedOut && ran.exitCode == 0;
   run.message = ran.timedOut ? "the transfer took too long and was stopped" : ran.output;

@@ -234,7 +234,8 @@ TEST_F(TransferTest, ARelayWhoseCallerHasGoneFailsTheTransfer) {
       TransferFunctions::download("/F=C:\\QWK_WORK\\TVXDEMO.QWK /K=Z /L=C:\\QWK_WORK\\_QWK.LOG",
                                   demoProtocols(), host, log),
       -1);
-  EXPECT_EQ(read(bbs + "/QWK_WORK/_QWK.LOG").substr(0, 1), "E");
+  EXPECT_EQ(read(bbs + "/QWK_WORK/_QWK.LOG"),
+            "E TVXDEMO.QWK the caller hung up during the transfer\r\n");
   EXPECT_EQ(TransferFunctions::upload("C:\\UP\\ /K=Z", demoProtocols(), host, log), -1);
   EXPECT_TRUE(std::filesystem::is_empty(bbs + "/UP")) << "nothing left behind";
 }
