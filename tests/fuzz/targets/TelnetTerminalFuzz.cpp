@@ -51,9 +51,10 @@ void fuzzTelnetTerminal(const uint8_t *data, size_t size) {
   close(pair[0]);
   FUZZ_CHECK(keys.size() <= size, "more keys than bytes came in");
   FUZZ_CHECK(keys.find('\n') == std::string::npos, "a line feed reached the caller's keys");
-  // A lone LF becomes CR; a NUL after it is a key of its own, not half of a line end.
+  // A lone LF becomes CR; a NUL after it (directly or after telnet commands) is a key of its
+  // own, not half of a line end. Without any LF on the wire, CR NUL never reaches the keys.
   std::string wire(reinterpret_cast<const char *>(data), size);
-  if (wire.find(std::string("\n\0", 2)) == std::string::npos)
+  if (wire.find('\n') == std::string::npos)
     FUZZ_CHECK(keys.find(std::string("\r\0", 2)) == std::string::npos, "a NUL after a CR");
 }
 
