@@ -5,6 +5,7 @@
 #include "frame/HostClock.h"
 
 #include <cstdint>
+#include <optional>
 
 class SessionClock {
 public:
@@ -21,6 +22,9 @@ public:
   HostClockSetting shown;
   LocalTime now() override;
   int64_t seconds() override;
+
+private:
+  std::optional<int64_t> frozen_;
 };
 
 // A clock that only moves when told.

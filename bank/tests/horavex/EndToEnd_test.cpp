@@ -29,6 +29,7 @@ constexpr int extensionRecordSize = 711;
 constexpr int anna = 1;
 constexpr const char *annaName = "Anna Koivu";
 constexpr const char *today = "2026-12-20";
+constexpr const char *runTime = "12:34:56"; // the clock of every run stands here
 const Date todayDate(20, 12, 126);
 
 std::string buildDirectory() {
@@ -68,10 +69,6 @@ void writeAt(const std::string &path, std::size_t offset, const std::vector<std:
   file.seekp(static_cast<std::streamoff>(offset));
   file.write(reinterpret_cast<const char *>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
-}
-
-std::int32_t secondsOfDay(const LocalTime &time) {
-  return time.hour * 3600 + time.minute * 60 + time.second;
 }
 
 class EndToEnd : public ::testing::Test {
@@ -115,23 +112,20 @@ protected:
   // Runs horavex for Anna; words follow the module name.
   void runBank(const std::string &keys, const std::vector<std::string> &words = {},
                int minutes = 60, int nextEvent = -1) {
-    before_ = readClock();
     std::vector<std::string> command{
         tvxhost_,  "run",     "--dir", bbs_,        "--user",
         annaName,  "--keys",  keys,    "--capture", directory_ + "/capture",
-        "--quiet", "--today", today,   "--time",    std::to_string(minutes),
-        "horavex"};
+        "--quiet", "--today", today,   "--now",     runTime,
+        "--time",  std::to_string(minutes), "horavex"};
     if (nextEvent >= 0)
       command.insert(command.end() - 1, {"--next-event", std::to_string(nextEvent)});
     command.insert(command.end(), words.begin(), words.end());
     ASSERT_EQ(runProgram(command), 0);
-    after_ = readClock();
     std::vector<std::uint8_t> bytes = readFile(directory_ + "/capture");
     capture_.assign(bytes.begin(), bytes.end());
   }
 
-  // The exact bytes of a record Anna's run wrote, with the date and time that the record
-  // carries once they are checked: the run's --today, and the clock's time of day during it.
+  // The exact bytes of a record Anna's run wrote: the run's --today and --now stand in it.
   void expectRecord(const std::uint8_t *bytes, std::uint16_t amount, std::uint16_t type) {
     BankbookRecord expected;
     expected.setUserName(annaName);
@@ -139,15 +133,9 @@ protected:
     expected.setType(type);
     BankbookRecord actual;
     std::memcpy(actual.bytes(), bytes, BankbookRecord::size);
-    Date date = actual.date();
-    Time time = actual.time();
-    EXPECT_TRUE(date == todayDate);
-    std::int32_t seconds = time.seconds();
-    if (secondsOfDay(before_) <= secondsOfDay(after_)) {
-      EXPECT_GE(seconds, secondsOfDay(before_));
-      EXPECT_LE(seconds, secondsOfDay(after_));
-    }
-    expected.setDate(date);
+    Time time;
+    time.set(12, 34, 56);
+    expected.setDate(todayDate);
     expected.setTime(time);
     EXPECT_EQ(std::memcmp(actual.bytes(), expected.bytes(), BankbookRecord::size), 0)
         << "type " << type;
@@ -157,8 +145,6 @@ protected:
   std::string directory_;
   std::string bbs_;
   std::string capture_;
-  LocalTime before_{};
-  LocalTime after_{};
 };
 
 TEST_F(EndToEnd, DepositThroughTheMenu) {
