@@ -51,10 +51,10 @@ void fuzzTelnetTerminal(const uint8_t *data, size_t size) {
   close(pair[0]);
   FUZZ_CHECK(keys.size() <= size, "more keys than bytes came in");
   FUZZ_CHECK(keys.find('\n') == std::string::npos, "a line feed reached the caller's keys");
-  // A lone LF becomes CR; a NUL after it (directly or after telnet commands) is a key of its
-  // own, not half of a line end. Without any LF on the wire, CR NUL never reaches the keys.
+  // A lone LF becomes CR, and a NUL that telnet commands part from a CR is a key of its own: so
+  // only on a wire of plain bytes (no LF, no IAC) must CR NUL never reach the keys.
   std::string wire(reinterpret_cast<const char *>(data), size);
-  if (wire.find('\n') == std::string::npos)
+  if (wire.find('\n') == std::string::npos && wire.find('\xff') == std::string::npos)
     FUZZ_CHECK(keys.find(std::string("\r\0", 2)) == std::string::npos, "a NUL after a CR");
 }
 
