@@ -51,11 +51,18 @@ void fuzzTelnetTerminal(const uint8_t *data, size_t size) {
   close(pair[0]);
   FUZZ_CHECK(keys.size() <= size, "more keys than bytes came in");
   FUZZ_CHECK(keys.find('\n') == std::string::npos, "a line feed reached the caller's keys");
-  // A lone LF becomes CR, and a NUL that telnet commands part from a CR is a key of its own: so
-  // only on a wire of plain bytes (no LF, no IAC) must CR NUL never reach the keys.
+  // On a wire of plain bytes (no IAC, no LF) the keys are the bytes with the NUL of every CR NUL
+  // pair taken out: the client never agreed to binary input.
   std::string wire(reinterpret_cast<const char *>(data), size);
-  if (wire.find('\n') == std::string::npos && wire.find('\xff') == std::string::npos)
-    FUZZ_CHECK(keys.find(std::string("\r\0", 2)) == std::string::npos, "a NUL after a CR");
+  if (wire.find('\n') == std::string::npos && wire.find('\xff') == std::string::npos) {
+    std::string expected;
+    for (size_t i = 0; i < wire.size(); ++i) {
+      expected += wire[i];
+      if (wire[i] == '\r' && i + 1 < wire.size() && wire[i + 1] == '\0')
+        ++i;
+    }
+    FUZZ_CHECK(keys == expected, "plain bytes did not arrive as keys, CR NUL as CR");
+  }
 }
 
 FuzzRegistration registration("telnet_serve", fuzzTelnetTerminal);
