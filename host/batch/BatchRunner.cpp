@@ -122,7 +122,7 @@ BatchRunner::Result BatchRunner::runText(const std::string &text, const std::str
       char drive = upper(statement.argument[0]);
       std::string root = std::string(1, drive) + ":\\";
       if (!DosPath::isDirectory(root.c_str())) {
-        result.log.push_back(where + "Invalid drive specification " + root);
+        result.log.push_back(where + "Invalid drive " + root);
         result.exitCode = -1;
         return result;
       }

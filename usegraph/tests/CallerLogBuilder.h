@@ -7,21 +7,21 @@
 #include "common/Date.h"
 #include "lastcall/CallerLogRecord.h"
 
-struct CallSpec {
+struct TestCall {
   Date date;
   int loginHour, loginMinute, logoutHour, logoutMinute;
   int32_t speed;
   int16_t node = 1;
 };
 
-inline CallerLogRecord makeCall(const CallSpec &spec) {
+inline CallerLogRecord makeCall(const TestCall &call) {
   CallerLogRecord record;
-  record.setDate(static_cast<uint8_t>(spec.date.day), spec.date.month,
-                 1900 + static_cast<uint8_t>(spec.date.year));
-  record.setLogin(spec.loginHour, spec.loginMinute);
-  record.setLogout(spec.logoutHour, spec.logoutMinute);
-  record.setSpeed(spec.speed);
-  record.setNode(spec.node);
+  record.setDate(static_cast<uint8_t>(call.date.day), call.date.month,
+                 1900 + static_cast<uint8_t>(call.date.year));
+  record.setLogin(call.loginHour, call.loginMinute);
+  record.setLogout(call.logoutHour, call.logoutMinute);
+  record.setSpeed(call.speed);
+  record.setNode(call.node);
   record.setName("Test Caller");
   return record;
 }

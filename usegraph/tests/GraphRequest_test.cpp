@@ -8,15 +8,15 @@ namespace {
 
 const Date today(15, 3, 94); // a Tuesday in week 11
 
-UsageStatistics statisticsOf(GraphKind kind, const std::vector<CallSpec> &calls) {
+UsageStatistics statisticsOf(GraphKind kind, const std::vector<TestCall> &calls) {
   UsageStatistics statistics(kind, 0, today);
-  for (const CallSpec &call : calls)
+  for (const TestCall &call : calls)
     statistics.add(makeCall(call));
   statistics.finish();
   return statistics;
 }
 
-GraphRequest requestOf(GraphKind kind, const std::vector<CallSpec> &calls,
+GraphRequest requestOf(GraphKind kind, const std::vector<TestCall> &calls,
                        const char *customTitle = nullptr) {
   UsegraphOptions options;
   options.kind = kind;
@@ -28,7 +28,7 @@ GraphRequest requestOf(GraphKind kind, const std::vector<CallSpec> &calls,
 }
 
 TEST(GraphRequestTest, EachKindHasItsShapeTitleAndLabels) {
-  std::vector<CallSpec> calls = {{daysBefore(today, 9), 12, 0, 12, 30, 2400},
+  std::vector<TestCall> calls = {{daysBefore(today, 9), 12, 0, 12, 30, 2400},
                                  {daysBefore(today, 15), 12, 0, 12, 30, 2400}};
   struct Case {
     GraphKind kind;
@@ -57,7 +57,7 @@ TEST(GraphRequestTest, EachKindHasItsShapeTitleAndLabels) {
 }
 
 TEST(GraphRequestTest, HourlyTitleShowsCallsPerDayWithOneDecimal) {
-  std::vector<CallSpec> calls;
+  std::vector<TestCall> calls;
   for (int i = 0; i < 25; ++i)
     calls.push_back({daysBefore(today, i % 11), 12, 0, 12, 30, 9600});
   EXPECT_EQ(requestOf(GraphKind::Hourly, calls).title,
@@ -75,7 +75,7 @@ TEST(GraphRequestTest, DayLabelsEndWithTodayAndWeekLabelsWithThisWeek) {
 }
 
 TEST(GraphRequestTest, CustomTitleGetsTheSameNumbers) {
-  std::vector<CallSpec> calls = {{daysBefore(today, 4), 12, 0, 12, 30, 2400}};
+  std::vector<TestCall> calls = {{daysBefore(today, 4), 12, 0, 12, 30, 2400}};
   EXPECT_EQ(requestOf(GraphKind::Speed, calls, "Speeds, %d days").title, "Speeds, 4 days");
   EXPECT_EQ(requestOf(GraphKind::LastDays, calls, "No numbers").title, "No numbers");
 }

@@ -9,10 +9,10 @@ namespace {
 // Tuesday 15 March 1994, week 11.
 const Date today(15, 3, 94);
 
-UsageStatistics run(GraphKind kind, int16_t dayLimit, const std::vector<CallSpec> &calls,
+UsageStatistics run(GraphKind kind, int16_t dayLimit, const std::vector<TestCall> &calls,
                     const Date &on = today) {
   UsageStatistics statistics(kind, dayLimit, on);
-  for (const CallSpec &call : calls)
+  for (const TestCall &call : calls)
     EXPECT_TRUE(statistics.add(makeCall(call)));
   statistics.finish();
   return statistics;
@@ -42,7 +42,7 @@ TEST(UsageStatisticsTest, SpeedClassesMatchExactly) {
 }
 
 TEST(UsageStatisticsTest, DayLimitFiltersSpeedAndHourlyButFutureDatesPass) {
-  std::vector<CallSpec> calls = {{daysBefore(today, 3), 10, 0, 10, 30, 9600},
+  std::vector<TestCall> calls = {{daysBefore(today, 3), 10, 0, 10, 30, 9600},
                                  {daysBefore(today, 12), 10, 0, 10, 30, 9600},
                                  {daysBefore(today, -4), 10, 0, 10, 30, 9600}}; // after today
   for (GraphKind kind : {GraphKind::Speed, GraphKind::Hourly}) {
@@ -57,7 +57,7 @@ TEST(UsageStatisticsTest, DayLimitFiltersSpeedAndHourlyButFutureDatesPass) {
 }
 
 TEST(UsageStatisticsTest, LastDaysCoversTwentyFourDaysWhateverTheLimit) {
-  std::vector<CallSpec> calls = {{today, 8, 0, 10, 24, 2400},                 // 144 minutes
+  std::vector<TestCall> calls = {{today, 8, 0, 10, 24, 2400},                 // 144 minutes
                                  {daysBefore(today, 1), 23, 50, 0, 10, 2400}, // 20 minutes
                                  {daysBefore(today, 23), 0, 0, 14, 24, 2400}, // 864 minutes
                                  {daysBefore(today, 24), 0, 0, 12, 0, 2400}};
@@ -84,7 +84,7 @@ TEST(UsageStatisticsTest, HourlyPutsACallIntoItsLoginHour) {
 }
 
 TEST(UsageStatisticsTest, HourlyPercentIsOfTheHoursOfTheLargestDistance) {
-  std::vector<CallSpec> calls;
+  std::vector<TestCall> calls;
   for (int i = 0; i < 25; ++i)
     calls.push_back({daysBefore(today, i % 11), 12, 0, 12, 30, 9600});
   UsageStatistics s = run(GraphKind::Hourly, 0, calls);

@@ -51,9 +51,9 @@ std::string ripScale(const std::string &out) {
 
 class UsegraphEndToEndTest : public TvxhostTest {
 protected:
-  void writeCalls(const std::vector<CallSpec> &calls) {
+  void writeCalls(const std::vector<TestCall> &calls) {
     std::vector<CallerLogRecord> records;
-    for (const CallSpec &call : calls)
+    for (const TestCall &call : calls)
       records.push_back(makeCall(call));
     bbs.writeCallerLog(records);
   }
@@ -107,7 +107,7 @@ TEST_F(UsegraphEndToEndTest, TextChartAloneForOtherCallers) {
 }
 
 TEST_F(UsegraphEndToEndTest, HourlyCountsMinutesAndCallsPerDay) {
-  std::vector<CallSpec> calls;
+  std::vector<TestCall> calls;
   for (int i = 0; i < 24; ++i)
     calls.push_back({daysBefore(today, i % 11), 12, 0, 12, 30, 9600});
   calls.push_back({daysBefore(today, 2), 23, 50, 0, 10, 14400}); // 20 minutes at 23:00
