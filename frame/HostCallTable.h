@@ -59,10 +59,18 @@ enum Number : uint16_t {
   HighestMessage = 208,
   MessageCount = 209,
   MaxTimeLeft = 210,
+  // Services of this host beyond the classic table.
+  SetReplyTo = 211,
+  MessageField = 212,
 };
 
 // Kinds of HostRegisterHandler.
 constexpr int16_t eventSessionEnd = 7; // hang-up or time-out, before the module is unloaded
+
+// Fields of HostMessageField.
+constexpr int16_t fieldFrom = 0;
+constexpr int16_t fieldTo = 1;
+constexpr int16_t fieldSubject = 2;
 
 // Modes of HostInput.
 constexpr int16_t inputText = 0;
@@ -121,5 +129,8 @@ using PagingSwitchFunction = void(int16_t on);
 using HighestMessageFunction = int32_t(int16_t area);
 using MessageCountFunction = int32_t(int16_t area);
 using MaxTimeLeftFunction = int16_t();
+using SetReplyToFunction = void(int32_t number);
+using MessageFieldFunction = int16_t(const uint8_t *message, int16_t field, char *text,
+                                     int16_t maximum);
 
 } // namespace HostCall

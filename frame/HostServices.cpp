@@ -188,6 +188,12 @@ int16_t HostPostMessage(const char *from, const char *to, const char *subject, i
                         int16_t isPrivate) {
   return callHost<PostMessageFunction>(PostMessage, from, to, subject, area, isPrivate);
 }
+void HostSetReplyTo(int32_t number) {
+  callHost<SetReplyToFunction>(SetReplyTo, number);
+}
+int16_t HostMessageField(const uint8_t *message, int16_t field, char *text, int16_t maximum) {
+  return callHost<MessageFieldFunction>(MessageField, message, field, text, maximum);
+}
 
 int16_t HostRunFunction(int16_t number, const char *option) {
   return callHost<RunFunctionFunction>(RunFunction, number, option);

@@ -73,6 +73,13 @@ void HostSetMessageText(const char *text);                                    //
 int16_t HostRunEditor();                                                      // [139]
 int16_t HostPostMessage(const char *from, const char *to, const char *subject, int16_t area,
                         int16_t isPrivate); // [137] -1 on failure
+// [211] the number of the message the next HostPostMessage replies to, in the same area (0 for
+// none); HostPostMessage uses it once. A host without it answers nothing and keeps no reply-to.
+void HostSetReplyTo(int32_t number);
+// [212] the whole sender, recipient or subject (HostCall::fieldFrom, fieldTo, fieldSubject) of
+// the message a record names, however long, cut to maximum - 1 characters; the length. A host
+// without it answers 0: the record's fields are all there is.
+int16_t HostMessageField(const uint8_t *message, int16_t field, char *text, int16_t maximum);
 
 // Other
 int16_t HostRunFunction(int16_t number, const char *option); // [131]

@@ -44,6 +44,11 @@ uint16_t ReplyHeader::area() const {
   return LittleEndian::loadUInt16(block_ + PacketHeader::areaOffset);
 }
 
+int32_t ReplyHeader::reference() const {
+  return decimal(reinterpret_cast<const char *>(block_ + PacketHeader::referenceOffset),
+                 PacketHeader::referenceWidth);
+}
+
 int32_t ReplyHeader::decimal(const char *text, int width) {
   int i = 0;
   while (i < width && text[i] == ' ')

@@ -21,6 +21,8 @@ public:
   String from() const;
   String subject() const;
   uint16_t area() const;
+  // The number of the message replied to (offset 108); 0 for none.
+  int32_t reference() const;
 
   // The decimal number at the start of text: leading blanks skipped, stops at the first
   // character that is not a digit; 0 when there is none.

@@ -120,6 +120,10 @@ void run(DoorContext &door) {
     // Replies are always posted under the uploading caller's own name.
     if (!(from == caller))
       from = caller;
+    // The thread: the message replied to, when the area holds one of that number.
+    int32_t reference = header.reference();
+    HostSetReplyTo(reference <= HostHighestMessage(static_cast<int16_t>(areaNumber)) ? reference
+                                                                                     : 0);
     if (HostPostMessage(from.text(), to.text(), subject.text(), static_cast<int16_t>(areaNumber),
                         isPrivate ? 1 : 0) == -1) {
       HostPrintf("\x01"

@@ -190,6 +190,12 @@ struct TestHostServices {
     return 0;
   }
   static void setMessageText(const char *text) { host().messageText = text != nullptr ? text : ""; }
+  static void setReplyTo(int32_t number) { host().replyTo = number; }
+  static int16_t messageField(const uint8_t *, int16_t, char *text, int16_t) {
+    if (text != nullptr)
+      text[0] = 0;
+    return 0;
+  }
   static int16_t runEditor() { return 0; }
   static int16_t postMessage(const char *, const char *, const char *, int16_t, int16_t) {
     return -1;
@@ -255,6 +261,8 @@ void fillTable() {
   install<NextMessageFunction>(NextMessage, &S::nextMessage);
   install<MessageTextFunction>(MessageText, &S::messageTextService);
   install<SetMessageTextFunction>(SetMessageText, &S::setMessageText);
+  install<SetReplyToFunction>(SetReplyTo, &S::setReplyTo);
+  install<MessageFieldFunction>(MessageField, &S::messageField);
   install<RunEditorFunction>(RunEditor, &S::runEditor);
   install<PostMessageFunction>(PostMessage, &S::postMessage);
   install<RunFunctionFunction>(RunFunction, &S::runFunction);

@@ -83,6 +83,7 @@ public:
   std::vector<std::pair<int16_t, HostEventHandler>> handlers;
   std::vector<void *> handlerData;
   std::string messageText; // HostSetMessageText
+  int32_t replyTo = 0;     // HostSetReplyTo
   bool rawOutput = false;
   bool paging = true;
   bool stopKeys = false;

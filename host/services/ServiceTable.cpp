@@ -136,6 +136,8 @@ void ServiceTable::fill(uintptr_t *table) {
   put<NextMessageFunction>(table, NextMessage, &Entry<&Session::nextMessage>::call);
   put<MessageTextFunction>(table, MessageText, &Entry<&Session::messageText>::call);
   put<SetMessageTextFunction>(table, SetMessageText, &Entry<&Session::setMessageText>::call);
+  put<SetReplyToFunction>(table, SetReplyTo, &Entry<&Session::setReplyTo>::call);
+  put<MessageFieldFunction>(table, MessageField, &Entry<&Session::messageField>::call);
   put<RunEditorFunction>(table, RunEditor, &Entry<&Session::runEditor>::call);
   put<PostMessageFunction>(table, PostMessage, &Entry<&Session::postMessage>::call);
   put<RunFunctionFunction>(table, RunFunction, &Entry<&Session::runFunction>::call);

@@ -122,6 +122,8 @@ public:
   int16_t nextMessage(uint8_t *record, int16_t area, int16_t direction);
   int16_t messageText(const uint8_t *record, char *text, int16_t maximum);
   void setMessageText(const char *text);
+  void setReplyTo(int32_t number);
+  int16_t messageField(const uint8_t *record, int16_t field, char *text, int16_t maximum);
   int16_t runEditor();
   int16_t postMessage(const char *from, const char *to, const char *subject, int16_t area,
                       int16_t isPrivate);
@@ -180,6 +182,7 @@ private:
   std::map<const uint8_t *, int32_t> readRecords; // buffer -> record number read into it
   std::string messageToPost;                      // HostSetMessageText
   bool hasMessageToPost = false;
+  int32_t replyToPost = 0; // HostSetReplyTo
 
   struct Handler {
     int16_t kind;

@@ -156,6 +156,34 @@ void Session::setMessageText(const char *text) {
   hasMessageToPost = true;
 }
 
+void Session::setReplyTo(int32_t number) {
+  replyToPost = number > 0 ? number : 0;
+}
+
+int16_t Session::messageField(const uint8_t *record, int16_t field, char *text, int16_t maximum) {
+  if (text == nullptr || maximum <= 0)
+    return 0;
+  text[0] = 0;
+  if (messages == nullptr || record == nullptr)
+    return 0;
+  StoredMessage header = StoredMessage::load(record);
+  StoredMessage message;
+  MessageArea area;
+  if (!messages->readArea(header.area, area) ||
+      !messages->readMessage(header.area, header.number, message) || !maySee(message, area))
+    return 0;
+  const std::string *value = field == HostCall::fieldFrom      ? &message.from
+                             : field == HostCall::fieldTo      ? &message.to
+                             : field == HostCall::fieldSubject ? &message.subject
+                                                               : nullptr;
+  if (value == nullptr)
+    return 0;
+  size_t length = std::min(value->size(), static_cast<size_t>(maximum - 1));
+  std::memcpy(text, value->data(), length);
+  text[length] = 0;
+  return static_cast<int16_t>(length);
+}
+
 int16_t Session::runEditor() {
   SessionEditorTerminal editorTerminal(*this);
   MessageEditor editor(editorTerminal);
@@ -164,6 +192,9 @@ int16_t Session::runEditor() {
 
 int16_t Session::postMessage(const char *from, const char *to, const char *subject, int16_t area,
                              int16_t isPrivate) {
+  // The reply-to set before belongs to this post alone, also when it fails.
+  int32_t replyTo = replyToPost;
+  replyToPost = 0;
   if (messages == nullptr) {
     logText(0, "HostPostMessage: this BBS has no message base");
     return -1;
@@ -184,6 +215,7 @@ int16_t Session::postMessage(const char *from, const char *to, const char *subje
   else if (!readEditorText(message.text))
     return -1;
   hasMessageToPost = false;
+  message.replyTo = replyTo;
   message.text = MessageText::toStored(message.text);
   message.from = from != nullptr ? from : "";
   message.to = to != nullptr ? to : "";

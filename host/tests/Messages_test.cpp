@@ -67,6 +67,32 @@ TEST_F(Messages, AreasMessagesPostsAndLastReadPointers) {
   EXPECT_FALSE(posted.isPrivate());
 }
 
+// HostSetReplyTo gives the next post its reply-to (and only that post); HostMessageField gives
+// the values that the record's fields cut, whole.
+TEST_F(Messages, ReplyToAndWholeFieldsOfAPost) {
+  Session &s = start("");
+  s.messages = &base;
+  ModuleRun outcome = run({"long-fields"});
+  ASSERT_TRUE(outcome.loaded) << outcome.error;
+  EXPECT_EQ(captured(), "posted=4,5\n"
+                        "#4 replyto=1 record-to=Bartholomew Fitzgerald-Montgomery J\n"
+                        " 0:7:Ann Lee\n"
+                        " 1:50:Bartholomew Fitzgerald-Montgomery Junior the Third\n"
+                        " 2:59:A subject of sixty characters, well beyond what fits in 25.\n"
+                        " cut=11\n"
+                        "#5 replyto=0 record-to=All\n"
+                        " 0:7:Ann Lee\n"
+                        " 1:3:All\n"
+                        " 2:5:Short\n"
+                        " cut=3\n");
+  StoredMessage posted;
+  ASSERT_TRUE(base.readMessage(1, 4, posted));
+  EXPECT_EQ(posted.replyTo, 1);
+  EXPECT_EQ(posted.to, "Bartholomew Fitzgerald-Montgomery Junior the Third");
+  ASSERT_TRUE(base.readMessage(1, 5, posted));
+  EXPECT_EQ(posted.replyTo, 0);
+}
+
 TEST_F(Messages, WithoutAMessageBaseThereIsNothingToRead) {
   start("");
   run({"messages"});

@@ -47,6 +47,31 @@ struct Row {
   std::string from, to, subject, body;
 };
 
+struct TestReply {
+  int area;
+  std::string to, from, subject, body;
+  int reference = 0; // the number at offset 108, blanks for 0
+};
+
+// A reply packet the test builds: its block 1 and one header with its text per reply.
+std::string replyPacket(const std::vector<TestReply> &replies) {
+  std::string packet = field("TVXDEMO", 128);
+  for (const TestReply &reply : replies) {
+    std::string text;
+    for (char c : reply.body)
+      text += c == '\n' ? '\xE3' : c;
+    size_t blocks = (text.size() + 127) / 128;
+    text += std::string(blocks * 128 - text.size(), ' ');
+    packet += " " + field(std::to_string(reply.area), 7) + "12-20-26" + "10:30" +
+              field(reply.to, 25) + field(reply.from, 25) + field(reply.subject, 25) +
+              std::string(12, ' ') +
+              field(reply.reference != 0 ? std::to_string(reply.reference) : "", 8) +
+              field(std::to_string(blocks + 1), 6) + "\xE1" +
+              std::string(1, static_cast<char>(reply.area)) + std::string(1, '\0') + "   " + text;
+  }
+  return packet;
+}
+
 class MailpackEndToEnd : public TvxhostTest {
 protected:
   std::filesystem::path transfers;
@@ -111,6 +136,31 @@ protected:
   std::string door(const std::string &keys) {
     return bbs.runModule("mailpack", {}, keys,
                          {"--transfer-folder", transfers.string(), "--today", "2026-12-20"});
+  }
+
+  // Uploads one reply packet with the local protocol; what the door showed.
+  std::string upload(const std::vector<TestReply> &replies) {
+    std::filesystem::create_directories(bbs.path("Build"));
+    std::ofstream(bbs.path("Build/TVXDEMO.MSG"), std::ios::binary) << replyPacket(replies);
+    std::filesystem::remove(transfers / "TVXDEMO.REP");
+    EXPECT_EQ(std::system(("cd " + quoted(bbs.path("Build").string()) + " && zip -q " +
+                           quoted((transfers / "TVXDEMO.REP").string()) + " TVXDEMO.MSG")
+                              .c_str()),
+              0);
+    return door("CPL\r-U\rX");
+  }
+
+  // Builds and downloads a packet; the files of the packet unpacked into a fresh folder.
+  std::filesystem::path download(const std::string &name) {
+    std::filesystem::remove(transfers / "TVXDEMO.QWK");
+    door("P\\wY\rX");
+    std::filesystem::path folder = bbs.path(name.c_str());
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(std::system(("unzip -q -o " + quoted((transfers / "TVXDEMO.QWK").string()) + " -d " +
+                           quoted(folder.string()))
+                              .c_str()),
+              0);
+    return folder;
   }
 };
 
@@ -218,25 +268,6 @@ TEST_F(MailpackEndToEnd, ADownloadedPacketHoldsTheBaseAndMovesThePointersAfterwa
   EXPECT_NE(shown.find("    0      0\n"), std::string::npos) << "no new messages are left";
 }
 
-// A reply packet the test builds: its block 1 and one header with its text per reply.
-std::string
-replyPacket(const std::vector<std::tuple<int, std::string, std::string, std::string, std::string>>
-                &replies) {
-  std::string packet = field("TVXDEMO", 128);
-  for (const auto &[area, to, from, subject, body] : replies) {
-    std::string text;
-    for (char c : body)
-      text += c == '\n' ? '\xE3' : c;
-    size_t blocks = (text.size() + 127) / 128;
-    text += std::string(blocks * 128 - text.size(), ' ');
-    packet += " " + field(std::to_string(area), 7) + "12-20-26" + "10:30" + field(to, 25) +
-              field(from, 25) + field(subject, 25) + std::string(12, ' ') + std::string(8, ' ') +
-              field(std::to_string(blocks + 1), 6) + "\xE1" +
-              std::string(1, static_cast<char>(area)) + std::string(1, '\0') + "   " + text;
-  }
-  return packet;
-}
-
 TEST_F(MailpackEndToEnd, AnUploadedReplyPacketIsPosted) {
   std::filesystem::create_directories(bbs.path("Build"));
   std::ofstream(bbs.path("Build/TVXDEMO.MSG"), std::ios::binary)
@@ -272,6 +303,44 @@ TEST_F(MailpackEndToEnd, AnUploadedReplyPacketIsPosted) {
       runOutput(bbs.host() + " messages --dir " + quoted(bbs.path("").string()) + " 1 --text");
   EXPECT_NE(listed.find("Re: Welcome"), std::string::npos) << listed;
   EXPECT_NE(listed.find("Thanks, Anna."), std::string::npos) << listed;
+}
+
+// The headers of MESSAGES.DAT by message number, for the messages of one area.
+std::map<int, std::string> headersOfArea(const std::string &messages, int area) {
+  std::map<int, std::string> headers;
+  for (size_t at = 128; at + 128 <= messages.size();) {
+    std::string header = messages.substr(at, 128);
+    int blocks = std::stoi(header.substr(116, 6));
+    if (static_cast<uint8_t>(header[123]) == area)
+      headers[std::stoi(header.substr(1, 7))] = header;
+    at += static_cast<size_t>(blocks) * 128;
+  }
+  return headers;
+}
+
+// A reply to a reply: each reference number read from the reply packet is kept as the posted
+// message's reply-to, and the next packet's headers carry the chain back.
+TEST_F(MailpackEndToEnd, AReplyToAReplyKeepsItsThread) {
+  upload({{1, "ANNA KOIVU", "SYSOP", "Re: Welcome", "Thanks, Anna.\n", 1}});
+  std::string shown = upload({{1, "SYSOP", "SYSOP", "Re: Welcome", "Answering myself.\n", 4},
+                              {1, "ALL", "SYSOP", "Fresh", "A new thread.\n", 0},
+                              {1, "ALL", "SYSOP", "Lost", "Replies to nothing.\n", 99}});
+  std::map<int, int> replyTo;
+  for (const Row &row : rows())
+    if (row.area == 1)
+      replyTo[row.number] = row.replyTo;
+  ASSERT_EQ(replyTo.size(), 7u) << shown << bbs.hostLog();
+  EXPECT_EQ(replyTo[4], 1);
+  EXPECT_EQ(replyTo[5], 4);
+  EXPECT_EQ(replyTo[6], 0);
+  EXPECT_EQ(replyTo[7], 0) << "no message 99 in the area";
+
+  std::map<int, std::string> headers =
+      headersOfArea(readFile(download("Thread") / "MESSAGES.DAT"), 1);
+  ASSERT_EQ(headers.size(), 7u);
+  EXPECT_EQ(headers[4].substr(108, 8), "1       ");
+  EXPECT_EQ(headers[5].substr(108, 8), "4       ");
+  EXPECT_EQ(headers[6].substr(108, 8), "        ");
 }
 
 } // namespace

@@ -124,9 +124,27 @@ int16_t messageText(const uint8_t *buffer, char *text, int16_t maximum) {
   return 0;
 }
 
+// The whole field of the message with the record's id.
+int16_t messageField(const uint8_t *buffer, int16_t field, char *text, int16_t maximum) {
+  int32_t id = LittleEndian::loadInt32(buffer + 4);
+  text[0] = 0;
+  for (auto &[number, area] : base->areas)
+    for (auto &m : area.messages)
+      if (m.id == id) {
+        const std::string &value = field == 0 ? m.from : field == 1 ? m.to : m.subject;
+        size_t length = std::min(value.size(), static_cast<size_t>(maximum - 1));
+        std::memcpy(text, value.data(), length);
+        text[length] = 0;
+        return static_cast<int16_t>(length);
+      }
+  return 0;
+}
+
 int16_t postMessage(const char *from, const char *to, const char *subject, int16_t area,
                     int16_t isPrivate) {
-  base->posts.push_back({from, to, subject, base->host.messageText, area, isPrivate});
+  base->posts.push_back(
+      {from, to, subject, base->host.messageText, area, isPrivate, base->host.replyTo});
+  base->host.replyTo = 0;
   return base->postResult;
 }
 
@@ -185,6 +203,7 @@ FakeMessageBase::FakeMessageBase(TestHost &testHost) : host(testHost) {
   install<NextMessageFunction>(NextMessage, &nextMessage);
   install<MessageTextFunction>(MessageText, &messageText);
   install<PostMessageFunction>(PostMessage, &postMessage);
+  install<MessageFieldFunction>(MessageField, &messageField);
   install<RunFunctionFunction>(RunFunction, &runFunction);
   install<WaitKeyFunction>(WaitKey, &waitKey);
   install<PollKeyFunction>(PollKey, &pollKey);

@@ -42,6 +42,7 @@ struct FakePost {
   std::string from, to, subject, text;
   int16_t area;
   int16_t isPrivate;
+  int32_t replyTo; // HostSetReplyTo before the post
 };
 
 class FakeMessageBase {

@@ -18,7 +18,8 @@ struct Reply {
   std::string subject = "Greetings";
   uint16_t area = 1;
   std::string body = "Hello\xE3World\xE3";
-  int blocks = -1; // -1: the right count
+  int blocks = -1;       // -1: the right count
+  std::string reference; // the text at offset 108, blanks when empty
 };
 
 std::string replyFile(const std::string &id, const std::vector<Reply> &replies) {
@@ -38,6 +39,7 @@ std::string replyFile(const std::string &id, const std::vector<Reply> &replies) 
     header.setArea(reply.area);
     std::string block(reinterpret_cast<const char *>(header.bytes()), 128);
     block[0] = reply.status;
+    block.replace(108, reply.reference.size(), reply.reference);
     file += block + body;
   }
   return file;
@@ -221,6 +223,30 @@ TEST(ReplyHeader, NameCaseAndDecimalFields) {
   EXPECT_EQ(ReplyHeader::decimal("3     ", 6), 3);
   EXPECT_EQ(ReplyHeader::decimal("      ", 6), 0);
   EXPECT_EQ(ReplyHeader::decimal("1234567", 6), 123456);
+}
+
+// The reference number at offset 108 becomes the post's reply-to when the area holds a message
+// of that number; anything else posts without one.
+TEST_F(ReplyImportTest, TheReferenceNumberBecomesTheReplyTo) {
+  FakeArea &general = base.areas[1];
+  general.messages = {FakeMessageBase::message(1), FakeMessageBase::message(2),
+                      FakeMessageBase::message(70000)};
+  struct Case {
+    std::string reference;
+    int32_t replyTo;
+  } cases[] = {{"2", 2}, {"70000   ", 70000}, {"", 0},   {"70001", 0},
+               {"0", 0}, {"   1", 1},         {"x1", 0}, {"12345678", 0}};
+  std::vector<Reply> replies;
+  for (const Case &c : cases) {
+    Reply reply;
+    reply.reference = c.reference;
+    replies.push_back(reply);
+  }
+  upload(replyFile("TALVDEMO", replies));
+  ReplyImport::run(door);
+  ASSERT_EQ(base.posts.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(base.posts[i].replyTo, cases[i].replyTo) << "'" << cases[i].reference << "'";
 }
 
 } // namespace

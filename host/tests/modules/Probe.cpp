@@ -126,6 +126,32 @@ void listing() {
   HostStopKeysOff();
 }
 
+// A post with a reply-to and values longer than the record's fields, read back whole.
+void longFields() {
+  const char *from = "Ann Lee";
+  const char *to = "Bartholomew Fitzgerald-Montgomery Junior the Third";
+  const char *subject = "A subject of sixty characters, well beyond what fits in 25.";
+  HostSetMessageText("Long\r\n");
+  HostSetReplyTo(1);
+  int16_t number = HostPostMessage(from, to, subject, 1, 0);
+  HostSetMessageText("Plain\r\n");
+  int16_t plain = HostPostMessage(from, "All", "Short", 1, 0);
+  HostPrintf("posted=%d,%d\n", number, plain);
+  uint8_t message[168];
+  for (int16_t found = HostFirstMessage(message, 1, 1, number); found != 0;
+       found = HostNextMessage(message, 1, 1)) {
+    char whole[80];
+    HostPrintf("#%d replyto=%ld record-to=%s\n", message[0],
+               static_cast<int32_t>(message[162] | message[163] << 8),
+               reinterpret_cast<const char *>(message + 44));
+    for (int16_t field : {HostCall::fieldFrom, HostCall::fieldTo, HostCall::fieldSubject}) {
+      int16_t length = HostMessageField(message, field, whole, sizeof whole);
+      HostPrintf(" %d:%d:%s\n", field, length, whole);
+    }
+    HostPrintf(" cut=%d\n", HostMessageField(message, HostCall::fieldTo, whole, 12));
+  }
+}
+
 void messages() {
   HostPrintf("areas=%d\n", HostAreaCount());
   uint8_t area[285];
@@ -191,6 +217,8 @@ int pluginMain(int count, char **words) {
     listing();
   else if (std::strcmp(what, "messages") == 0)
     messages();
+  else if (std::strcmp(what, "long-fields") == 0)
+    longFields();
   else if (std::strcmp(what, "function") == 0 && count > 3)
     HostPrintf("result=%d\n", HostRunFunction(static_cast<int16_t>(std::atoi(words[2])), words[3]));
   else if (std::strcmp(what, "functions") == 0)
