@@ -14,6 +14,7 @@ constexpr ErrorText errorTexts[] = {
     {WithdrawLimitToday, "You can't withdraw because you reached the maximum for today!"},
     {IllegalValue, "You've specified an illegal value!"},
     {NoPrice, "You can't buy because the sysop has set no price for your level!"},
+    {CounterFull, "You can't, because your account can't hold more than 65535!"},
     {LoanRefused, "Loan refused! You've borrowed the maximum, or have to repay a loan!"},
     {NothingToRepay, "You can't repay what you haven't lended..."},
     {NotEnoughTime, "You haven't enough time left!"},
@@ -23,6 +24,7 @@ constexpr ErrorText errorTexts[] = {
     {NoTimeTransfer, "You're not allowed to transfer time to another user!"},
     {NoKbyteTransfer, "You're not allowed to transfer kbytes to another user!"},
     {NoTransfer, "You're not allowed to transfer time and/or kbytes to another user!"},
+    {ReceiverFull, "You can't, because the receiver's account can't hold more than 65535!"},
 };
 
 } // namespace

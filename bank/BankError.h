@@ -19,6 +19,8 @@ enum BankError : int {
   NoTimeTransfer = -14,
   NoKbyteTransfer = -15,
   NoTransfer = -16,
+  CounterFull = -18,  // the caller's balance or debt would pass the most a counter holds
+  ReceiverFull = -19, // the receiver's balance would pass the most a counter holds
 };
 
 // The message of a code, or null for a code outside the table (which shows nothing).

@@ -95,6 +95,14 @@ int purchaseRefusal(std::uint16_t price) {
   return price == 0 ? NoPrice : AccountEmpty;
 }
 
+bool fitsInCounter(std::uint16_t counter, std::uint32_t amount) {
+  return amount <= counterMaximum - counter;
+}
+
+std::uint16_t roomFor(std::uint16_t counter, std::uint32_t amount) {
+  return static_cast<std::uint16_t>(std::min<std::uint32_t>(amount, counterMaximum - counter));
+}
+
 std::uint16_t loanOffer(std::uint16_t borrowed, std::uint16_t maxLoan) {
   return borrowed != 0 ? 0 : maxLoan;
 }
@@ -104,8 +112,12 @@ bool loanRefused(std::uint16_t offer, std::uint16_t interest) {
 }
 
 std::uint16_t loanDebt(std::uint16_t amount, std::uint16_t interest) {
+  return static_cast<std::uint16_t>(fullLoanDebt(amount, interest));
+}
+
+std::uint32_t fullLoanDebt(std::uint16_t amount, std::uint16_t interest) {
   std::uint32_t product = std::uint32_t{amount} * interest;
-  return static_cast<std::uint16_t>(amount + product / 100);
+  return amount + product / 100;
 }
 
 std::int16_t daysUntilPayback(std::uint16_t borrowed, const Date &paybackDate, const Date &today) {

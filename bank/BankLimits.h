@@ -47,6 +47,16 @@ std::uint16_t purchasable(std::uint16_t balance, std::uint16_t price);
 // The refusal of a purchase that can buy nothing: NoPrice for a price of 0, else AccountEmpty.
 int purchaseRefusal(std::uint16_t price);
 
+// Every counter of an account is unsigned 16-bit: it holds at most this much. An operation that
+// would add past it is refused (an external support order is capped instead), so no minute or
+// kbyte is lost to a counter wrapping round.
+constexpr std::uint32_t counterMaximum = 0xFFFF;
+// True when amount can be added to the counter without passing counterMaximum.
+bool fitsInCounter(std::uint16_t counter, std::uint32_t amount);
+// How much of amount the counter can still take: amount, at most the room left below
+// counterMaximum.
+std::uint16_t roomFor(std::uint16_t counter, std::uint32_t amount);
+
 // The largest loan offered: 0 while a debt of the same kind remains (one loan at a time), else
 // the level's maximum. A loan is refused when this is not above the interest percentage.
 std::uint16_t loanOffer(std::uint16_t borrowed, std::uint16_t maxLoan);
@@ -54,6 +64,8 @@ bool loanRefused(std::uint16_t offer, std::uint16_t interest);
 // The debt of a loan of amount: amount plus amount * interest / 100 (the product in full, the
 // quotient rounded down), kept to 16 bits.
 std::uint16_t loanDebt(std::uint16_t amount, std::uint16_t interest);
+// The same debt in full, before it is kept to 16 bits: what a counter must be able to take.
+std::uint32_t fullLoanDebt(std::uint16_t amount, std::uint16_t interest);
 
 // Days from today to the payback date (negative once it has passed); 0 without a debt.
 std::int16_t daysUntilPayback(std::uint16_t borrowed, const Date &paybackDate, const Date &today);

@@ -1,6 +1,7 @@
 #include "bank/horavex/AccountOperations.h"
 
 #include "bank/BankError.h"
+#include "bank/BankLimits.h"
 #include "bank/BankbookRecord.h"
 #include "bank/horavex/BankScreen.h"
 #include "frame/HostServices.h"
@@ -144,6 +145,10 @@ bool buy(BankSession &session, const Purchase &purchase, std::uint16_t price) {
     return false;
   if (v > max) {
     showBankError(IllegalValue);
+    return false;
+  }
+  if (!fitsInCounter(account.counter(purchase.bought), v)) {
+    showBankError(CounterFull);
     return false;
   }
   account.setCounter(purchase.bought,

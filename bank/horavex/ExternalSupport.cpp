@@ -1,5 +1,7 @@
 #include "bank/horavex/ExternalSupport.h"
 
+#include <algorithm>
+
 #include "bank/BankLimits.h"
 #include "bank/Bankbook.h"
 #include "bank/BankbookRecord.h"
@@ -44,14 +46,16 @@ void record(BankSession &session, const String &user, std::uint16_t amount, std:
   writeBankbookRecord(session.home().text(), user.text(), nullptr, amount, type);
 }
 
-// A charge larger than the balance: the rest becomes a time loan with the user's interest.
+// A charge larger than the balance: the rest becomes a time loan with the user's interest. A debt
+// that would pass what the counter holds is capped there, and the report says so.
 void chargeWithLoan(BankSession &session, std::uint8_t *userRecord, const SupportOrder &order,
                     std::uint16_t charge) {
   HostUserRecord user(userRecord);
   AccountFields account(userRecord);
   BankRules rules = loadBankRules(session.home().text(), user.securityLevel());
   std::uint16_t shortfall = static_cast<std::uint16_t>(charge - account.timeBalance());
-  std::uint16_t loan = loanDebt(shortfall, rules.timeIntrest);
+  std::uint32_t debt = fullLoanDebt(shortfall, rules.timeIntrest);
+  std::uint16_t loan = roomFor(account.timeBorrowed(), debt);
   record(session, user.name(), loan, bankbookExternalLoan);
   account.setTimeBalance(0);
   account.setTimeBorrowed(static_cast<std::uint16_t>(account.timeBorrowed() + loan));
@@ -65,9 +69,22 @@ void chargeWithLoan(BankSession &session, std::uint8_t *userRecord, const Suppor
   }
   HostPrintf("%c\xfe %c%s %chas to repay %c%u%c minutes in %c%u%c days...\n", 1, 3,
              order.name.text(), 6, 3, loan, 6, 3, static_cast<std::uint16_t>(days), 6);
+  if (loan < debt)
+    HostPrintf("%c\xfe %cThe debt of %c%s%c can't grow past 65535: %c%ld%c minutes are not "
+               "lent!\n",
+               1, 6, 3, order.name.text(), 6, 3, static_cast<std::int32_t>(debt - loan), 6);
 }
 
-// Applies an order to user number; false when the user's record cannot be read or stored.
+// The minutes of an order, at most what a counter holds (an amount beyond it is taken in full,
+// not by its low 16 bits).
+std::uint16_t orderMinutes(std::int32_t amount) {
+  std::uint32_t magnitude =
+      amount < 0 ? 0u - static_cast<std::uint32_t>(amount) : static_cast<std::uint32_t>(amount);
+  return static_cast<std::uint16_t>(std::min<std::uint32_t>(magnitude, counterMaximum));
+}
+
+// Applies an order to user number; false when the user's record cannot be read or stored. A
+// deposit that would pass what the balance holds fills it up to that and the report says so.
 bool apply(BankSession &session, std::int32_t number, const SupportOrder &order) {
   std::uint8_t userRecord[HostUserRecord::size];
   if (!session.readUserRecord(number, userRecord))
@@ -75,14 +92,19 @@ bool apply(BankSession &session, std::int32_t number, const SupportOrder &order)
   String name = HostUserRecord(userRecord).name();
   AccountFields account(userRecord);
   record(session, name, 0, bankbookSessionStart);
-  std::uint16_t amount = static_cast<std::uint16_t>(order.amount);
   if (order.amount > 0) {
+    std::uint16_t deposited = roomFor(account.timeBalance(), orderMinutes(order.amount));
     HostPrintf("%c\xfe %cDeposited %c%ld %cminutes to the account of %c%s%c!\n", 1, 6, 3,
-               order.amount, 6, 3, order.name.text(), 6);
-    account.setTimeBalance(static_cast<std::uint16_t>(account.timeBalance() + amount));
-    record(session, name, amount, bankbookExternalDeposit);
+               static_cast<std::int32_t>(deposited), 6, 3, order.name.text(), 6);
+    if (deposited < order.amount)
+      HostPrintf("%c\xfe %cThe account of %c%s%c can't hold more than 65535: %c%ld%c minutes "
+                 "are not deposited!\n",
+                 1, 6, 3, order.name.text(), 6, 3,
+                 static_cast<std::int32_t>(order.amount - deposited), 6);
+    account.setTimeBalance(static_cast<std::uint16_t>(account.timeBalance() + deposited));
+    record(session, name, deposited, bankbookExternalDeposit);
   } else if (order.amount < 0) {
-    std::uint16_t charge = static_cast<std::uint16_t>(-amount);
+    std::uint16_t charge = orderMinutes(order.amount);
     HostPrintf("%c\xfe %cWithdrawnn %c%u %cminutes from the account of %c%s%c!\n", 1, 6, 3, charge,
                6, 3, order.name.text(), 6);
     record(session, name, charge, bankbookExternalWithdrawal);

@@ -114,6 +114,12 @@ bool borrow(BankSession &session, const LoanKind &kind) {
       showBankError(IllegalValue);
     return false;
   }
+  // Neither the balance nor the debt may pass what a counter holds.
+  if (!fitsInCounter(account.counter(kind.balance), v) ||
+      !fitsInCounter(account.counter(kind.borrowed), fullLoanDebt(v, interest))) {
+    showBankError(CounterFull);
+    return false;
+  }
   add(account, kind.balance, v);
   add(account, kind.borrowed, loanDebt(v, interest));
   session.writeRecord(v, kind.lendType);

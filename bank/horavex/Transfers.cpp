@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bank/BankError.h"
+#include "bank/BankLimits.h"
 #include "bank/BankbookRecord.h"
 #include "bank/horavex/BankScreen.h"
 #include "bank/horavex/UserLists.h"
@@ -110,14 +111,20 @@ bool transfer(BankSession &session, const Transfer &transfer) {
       showBankError(OwnAccount);
     return false;
   }
-  // The receiver's balance maxima do not apply. A record the host cannot read or store takes
-  // nothing from the giver.
+  // The receiver's balance maxima do not apply, but his balance may not pass what a counter
+  // holds. A record the host cannot read or store, or a refused amount, takes nothing from the
+  // giver.
   std::uint8_t record[HostUserRecord::size];
   if (!session.readUserRecord(r, record)) {
     redrawAccount(session);
     return false;
   }
   AccountFields receiverAccount(record);
+  if (!fitsInCounter(receiverAccount.counter(transfer.balance), v)) {
+    redrawAccount(session);
+    showBankError(ReceiverFull);
+    return false;
+  }
   receiverAccount.setCounter(
       transfer.balance, static_cast<std::uint16_t>(receiverAccount.counter(transfer.balance) + v));
   if (!session.writeUserRecord(r, record)) {

@@ -135,6 +135,28 @@ TEST(BankLimits, PurchaseRoundsDownAndAPriceOfZeroSellsNothing) {
   EXPECT_EQ(purchaseRefusal(0), NoPrice);
 }
 
+TEST(BankLimits, CountersTakeAdditionsOnlyUpTo65535) {
+  struct Row {
+    std::uint16_t counter;
+    std::uint32_t amount;
+    bool fits;
+    std::uint16_t room;
+  } rows[] = {
+      {65530, 5, true, 5},     {65530, 6, false, 5},        {65530, 30, false, 5},
+      {0, 65535, true, 65535}, {0, 65536, false, 65535},    {65535, 0, true, 0},
+      {65535, 1, false, 0},    {1000, 70000, false, 64535},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(std::to_string(row.counter) + " + " + std::to_string(row.amount));
+    EXPECT_EQ(fitsInCounter(row.counter, row.amount), row.fits);
+    EXPECT_EQ(roomFor(row.counter, row.amount), row.room);
+  }
+  // The debt in full, before it is kept to 16 bits.
+  EXPECT_EQ(fullLoanDebt(1000, 65535), 1000u + 655350u);
+  EXPECT_EQ(fullLoanDebt(100, 10), 110u);
+  EXPECT_FALSE(fitsInCounter(0, fullLoanDebt(6000, 6000)));
+}
+
 TEST(BankLimits, LoansAddTheirInterestAtOnce) {
   EXPECT_EQ(loanDebt(100, 10), 110);
   EXPECT_EQ(loanDebt(15, 10), 16);
