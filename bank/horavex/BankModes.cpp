@@ -10,6 +10,7 @@
 
 void runCheckMode(BankSession &session) {
   printBankBanner();
+  HostPrintf("\n");
   HostPrintf("\n%cThe TimeBank is checking your account...\n%c", 3, 7);
   HostPrintf("%s\n\n", String('\xc4', 40).text());
   session.loadRules();
@@ -33,6 +34,7 @@ void runDepositMode(BankSession &session) {
   if (t == 0 && k == 0)
     return;
   printBankBanner();
+  HostPrintf("\n");
   HostPrintf("\n%cThe TimeBank is checking your statistics...\n%c", 3, 7);
   HostPrintf("%s\n\n", String('\xc4', 43).text());
   if (t > 0)

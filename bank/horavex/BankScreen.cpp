@@ -170,5 +170,4 @@ void printBankBanner() {
   String banner = makeColourBanner(bankName, bankVersion, bankTitle,
                                    "Minutes and kbytes saved, lent and repaid for every caller");
   HostPrintf("%s", banner.text());
-  HostPrintf("\n");
 }

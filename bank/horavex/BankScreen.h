@@ -43,7 +43,8 @@ void printPaybackDays(int column, int row, std::uint16_t borrowed, std::int16_t 
 void showAccountValues(const BankSession &session);
 // The intro screen: two boxes, the name and version, the title and the build date and time.
 void showIntroScreen();
-// The version banner of the command-line modes, followed by "\n".
+// The version banner of the command-line modes and the external support screen, ending with its
+// rule (no line end).
 void printBankBanner();
 
 // The date and time the module was built ("Dec 20 2026", "20:01:02").

@@ -56,6 +56,22 @@ TEST_F(ExternalSupport, DepositUnderTheCapitalisedName) {
   EXPECT_FALSE(std::filesystem::exists(support_));
 }
 
+TEST_F(ExternalSupport, TheHeadingFollowsTheBannersRuleDirectly) {
+  writeSupport("sample user:+15\r\n");
+  runMenu("\rQ");
+  ScreenGrid screen = screenAtLastPause();
+  int heading = 0;
+  for (int row = 1; row <= ScreenGrid::rows && heading == 0; ++row)
+    if (screen.row(row).find("The TimeBank is reading the External Support File...") == 0)
+      heading = row;
+  ASSERT_GT(heading, 1) << "no heading";
+  // The banner's rule, then at once the heading; then its own rule and one blank line.
+  EXPECT_EQ(screen.row(heading - 1).find(std::string(20, '\xc4')), 0u) << screen.row(heading - 1);
+  EXPECT_EQ(screen.row(heading + 1).substr(0, 53), std::string(52, '\xc4') + " ");
+  EXPECT_EQ(screen.row(heading + 2), std::string(80, ' '));
+  EXPECT_EQ(screen.row(heading + 3).find("\xfe Deposited 15 minutes"), 0u);
+}
+
 TEST_F(ExternalSupport, ChargeAboveTheBalanceBecomesALoan) {
   writeSupport("carl dahl:-30\r\n");
   runMenu("\rQ");

@@ -13,6 +13,7 @@
 #include "tests/fuzz/support/FuzzTarget.h"
 #include "tests/fuzz/support/Scratch.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -47,10 +48,10 @@ void fuzzExternalSupport(const uint8_t *data, size_t size) {
   setenv("HORAVEX", home.c_str(), 1);
   setFixedClock({1994, 3, 5, 14, 7, 9});
   const std::string supportPath = home + "/SUPPORT.TXT";
-  Scratch::writeFile("BANKSUP/HORAVEX.INI",
-                     "[General]\nMessageBoard=1\nHideIntroScreen=Yes\nExternalSupport=" +
-                         supportPath + "\n[OTHERS]\nTimeIntrest=" + std::to_string(interest) +
-                         "\nTimeRedemption=31\n");
+  Scratch::writeFile(
+      "BANKSUP/HORAVEX.INI",
+      "[General]\nMessageBoard=1\nHideIntroScreen=Yes\nExternalSupport=" + supportPath +
+          "\n[OTHERS]\nTimeIntrest=" + std::to_string(interest) + "\nTimeRedemption=31\n");
   Scratch::writeFile("BANKSUP/SUPPORT.TXT", text);
 
   TestHost host;
@@ -119,13 +120,13 @@ void fuzzExternalSupport(const uint8_t *data, size_t size) {
                  std::string(userNames[n]) + " changed without an order");
       continue;
     }
-    int16_t amount = static_cast<int16_t>(order->amount);
-    if (order->amount > 0 && amount > 0)
-      FUZZ_CHECK(now.timeBalance() == static_cast<uint16_t>(was.timeBalance() + amount),
+    // A payment is taken in full and capped at what the balance holds.
+    if (order->amount > 0)
+      FUZZ_CHECK(now.timeBalance() ==
+                     std::min<int64_t>(int64_t{was.timeBalance()} + order->amount, 65535),
                  std::string("the payment to ") + userNames[n] + " went wrong");
     if (order->amount == 0)
-      FUZZ_CHECK(now.timeBalance() == was.timeBalance() &&
-                     now.timeBorrowed() == was.timeBorrowed(),
+      FUZZ_CHECK(now.timeBalance() == was.timeBalance() && now.timeBorrowed() == was.timeBorrowed(),
                  std::string("an order of 0 changed ") + userNames[n]);
   }
 }
