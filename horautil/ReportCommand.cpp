@@ -1,5 +1,7 @@
 #include "horautil/ReportCommand.h"
 
+#include <string>
+
 #include <cstdio>
 #include <cstring>
 
@@ -152,8 +154,16 @@ bool writeUserSection(UtilityContext &context, RecordReader &users, ReportFile &
 } // namespace
 
 String reportFileName(const char *name) {
-  String result(name);
-  result.changeExtension("Rpt");
+  // The name is cut at its first "." within the last path component only, so "./rep" and
+  // "../x/rep.txt" keep their folders.
+  std::string given = name != nullptr ? name : "";
+  std::size_t folder = given.find_last_of("/\\");
+  std::size_t base = folder == std::string::npos ? 0 : folder + 1;
+  std::size_t dot = given.find('.', base);
+  if (dot != std::string::npos)
+    given.erase(dot);
+  String result(given.c_str());
+  result += ".Rpt";
   result.capitalise();
   return result;
 }

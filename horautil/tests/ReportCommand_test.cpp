@@ -103,7 +103,11 @@ TEST_F(ReportCommandTest, NameTakesTheExtensionRpt) {
   };
   const Case cases[] = {{"rep.txt", "Rep.Rpt"},
                         {"REPORT", "Report.Rpt"},
-                        {"c:\\reports\\march.old.txt", "C:\\Reports\\March.Rpt"}};
+                        {"c:\\reports\\march.old.txt", "C:\\Reports\\March.Rpt"},
+                        // Only the last path component loses its extension.
+                        {"./rep", "./Rep.Rpt"},
+                        {"../x/rep.txt", "../X/Rep.Rpt"},
+                        {"c:\\my.dir\\rep", "C:\\My.Dir\\Rep.Rpt"}};
   for (const Case &c : cases) {
     EXPECT_STREQ(reportFileName(c.given).text(), c.result);
   }
@@ -111,6 +115,10 @@ TEST_F(ReportCommandTest, NameTakesTheExtensionRpt) {
   writeUsers({});
   EXPECT_TRUE(report({"rep.txt"}));
   EXPECT_TRUE(exists(path("Rep.Rpt")));
+  // A name with a folder before it: no hidden ".Rpt" in that folder.
+  EXPECT_TRUE(report({"./second"}));
+  EXPECT_TRUE(exists(path("Second.Rpt")));
+  EXPECT_FALSE(exists(path(".Rpt")));
 }
 
 TEST_F(ReportCommandTest, MoreDaysThanTheBankbookHoldsAreCutToItsSpan) {
