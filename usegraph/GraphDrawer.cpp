@@ -36,8 +36,13 @@ constexpr int16_t plainColour = 7;   // light grey on black
 constexpr int16_t barColourCode = 3; // colour code of bars on scale rows
 
 std::string border(char rightCorner) {
-  return "\x07" + std::string(4, doubleHorizontal) + '\xce' +
-         std::string(borderWidth, doubleHorizontal) + rightCorner + "\n";
+  std::string line(1, '\x07');
+  line.append(4, doubleHorizontal);
+  line += '\xce';
+  line.append(borderWidth, doubleHorizontal);
+  line += rightCorner;
+  line += '\n';
+  return line;
 }
 
 void sendText(const std::string &text) {

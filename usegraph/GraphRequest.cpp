@@ -81,7 +81,6 @@ GraphRequest GraphRequest::build(const UsegraphOptions &options, const UsageStat
   std::memcpy(request.values, statistics.values(), sizeof request.values);
   request.count = maxColumns;
   request.columnWidth = 3;
-  request.unit = "%";
 
   int32_t distance = statistics.largestDistance();
   int32_t numbers[3] = {};

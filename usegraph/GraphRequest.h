@@ -15,8 +15,8 @@ struct GraphRequest {
   int16_t count = 0;               // columns drawn, 24 or 7
   int16_t columnWidth = 0;         // text characters per column in the text chart, 3 or 10
   std::string title;
-  std::string unit;   // shown left of the title in the text chart: "%" or "BPS"
-  std::string labels; // written under the columns
+  std::string unit = "%"; // shown left of the title in the text chart: "%" or "BPS"
+  std::string labels;     // written under the columns
 
   // The request of a graph kind from its finished statistics. The default title of the kind, or
   // the custom title of the options, gets the kind's numbers. today gives the axis labels of

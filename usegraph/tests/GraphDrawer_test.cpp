@@ -50,7 +50,7 @@ TEST(GraphDrawerTest, TextChartRowsFollowTheScale) {
   // Row 0, a scale row at 40: nothing reaches it; the separators are single lines.
   std::string row0 = "\x01 40\x07 \xba" + plain;
   for (int column = 0; column < 7; ++column)
-    row0 += "\xc4" + repeat('\xc4', 9);
+    row0.append(1, '\xc4').append(repeat('\xc4', 9));
   row0 += "\xc4\x07\xba\n";
   // Row 1: 37 is not below 15 * 40 / 16 = 37, so it is full.
   std::string row1 = "    \x07\xba\x03" + repeat(' ', 10) + " " + repeat('\xdb', 9);
@@ -61,7 +61,7 @@ TEST(GraphDrawerTest, TextChartRowsFollowTheScale) {
   std::string row8 =
       "\x01 20\x07 \xba" + plain + repeat('\xc4', 10) + "\xc4\x03" + repeat('\xdb', 9) + plain;
   for (int column = 2; column < 7; ++column)
-    row8 += "\xc4" + repeat('\xc4', 9);
+    row8.append(1, '\xc4').append(repeat('\xc4', 9));
   row8 += "\xc4\x07\xba\n";
   // Row 9: 15 is below 17 and 16, row 10: full.
   std::string row9 = "    \x07\xba\x03" + repeat(' ', 10) + " " + repeat('\xdb', 9) +

@@ -43,10 +43,11 @@ TEST_F(BankMenu, AccountScreenShowsTheFrameAndValuesAtTheirPlaces) {
   setKbytesToday(100);
   runMenu("Q");
   ScreenGrid grid = screenAtWait(0);
-  EXPECT_EQ(grid.row(1), " " + std::string(78, '\xc4') + " ");
+  EXPECT_EQ(grid.row(1), std::string(" ").append(78, '\xc4') + " ");
   EXPECT_EQ(grid.text(19, 2, 42), "Horavex v2.00 \xc4 Talvenix Advanced TimeBank");
   EXPECT_EQ(grid.row(4).find("Account for Anna Berg"), 29u);
-  EXPECT_EQ(grid.row(5), " " + std::string(38, '\xc4') + "\xc2" + std::string(39, '\xc4') + " ");
+  EXPECT_EQ(grid.row(5),
+            std::string(" ").append(38, '\xc4').append(1, '\xc2').append(39, '\xc4') + " ");
   EXPECT_EQ(grid.row(6), "  Total Time Deposited .......:   120  \xb3  Total KByte Deposited "
                          ".......:  2000  ");
   EXPECT_EQ(grid.text(33, 7, 5), "   11");

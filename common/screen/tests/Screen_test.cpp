@@ -17,8 +17,8 @@ std::string repeat(char c, int n) {
 TEST(ScreenTest, DoubleBoxLeavesTheInsideAsItWas) {
   TestHost host;
   drawBox(2, 7, 79, 12, 5, 2);
-  std::string expected = "\x05" + at(2, 7) + "\xc9" + repeat('\xcd', 76) + "\xbb" + at(2, 12) +
-                         "\xc8" + repeat('\xcd', 76) + "\xbc";
+  std::string expected = std::string("\x05").append(at(2, 7)) + "\xc9" + repeat('\xcd', 76) +
+                         "\xbb" + at(2, 12) + "\xc8" + repeat('\xcd', 76) + "\xbc";
   for (int row = 8; row <= 11; ++row)
     expected += at(2, row) + "\xba" + at(79, row) + "\xba";
   EXPECT_EQ(host.output(), expected);
@@ -27,8 +27,8 @@ TEST(ScreenTest, DoubleBoxLeavesTheInsideAsItWas) {
 TEST(ScreenTest, FilledBoxClearsTheInside) {
   TestHost host;
   drawBox(2, 7, 79, 12, 5, 0x82);
-  std::string expected = "\x05" + at(2, 7) + "\xc9" + repeat('\xcd', 76) + "\xbb" + at(2, 12) +
-                         "\xc8" + repeat('\xcd', 76) + "\xbc";
+  std::string expected = std::string("\x05").append(at(2, 7)) + "\xc9" + repeat('\xcd', 76) +
+                         "\xbb" + at(2, 12) + "\xc8" + repeat('\xcd', 76) + "\xbc";
   for (int row = 8; row <= 11; ++row)
     expected += at(2, row) + "\xba" + repeat(' ', 76) + "\xba";
   EXPECT_EQ(host.output(), expected);

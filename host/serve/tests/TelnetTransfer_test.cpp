@@ -153,8 +153,8 @@ TEST(TelnetTransfer, ACallerSendsAReplyPacketWithZmodemThroughTheTelnetConnectio
       << client.unread() << server.log();
   EXPECT_TRUE(server.waitForLog("transfer: received TVXDEMO.REP with Zmodem")) << server.log();
   client.drain(2000);
-  std::string listed = commandOutput("'" + ServerProcess::hostProgram() + "' messages --dir '" +
-                                     server.bbsDirectory() + "' 1 --text");
+  std::string listed = commandOutput(std::string("'").append(ServerProcess::hostProgram()) +
+                                     "' messages --dir '" + server.bbsDirectory() + "' 1 --text");
   EXPECT_NE(listed.find("Over the wire"), std::string::npos) << listed << client.unread();
   EXPECT_NE(listed.find("Sent through telnet."), std::string::npos) << listed;
   client.hangUp();
