@@ -1,15 +1,22 @@
 #include "host/bbs/BbsFolder.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "common/System.h"
 #include "host/loader/HostFiles.h"
 
-BbsFolder::BbsFolder(std::string directory) {
-  size_t length = directory.size();
-  while (length > 1 && directory[length - 1] == '/')
+BbsFolder::BbsFolder(std::string directory) : directory_(absolute(directory)) {}
+
+std::string BbsFolder::absolute(const std::string &directory) {
+  std::string given = directory.empty() ? std::string(1, '.') : directory;
+  std::error_code failed;
+  std::filesystem::path whole = std::filesystem::absolute(given, failed);
+  std::string result = failed ? given : whole.lexically_normal().string();
+  size_t length = result.size();
+  while (length > 1 && result[length - 1] == '/')
     --length;
-  directory_ = length == 0 ? std::string(1, '.') : directory.substr(0, length);
+  return result.substr(0, length);
 }
 
 std::string BbsFolder::path(const std::string &name) const {

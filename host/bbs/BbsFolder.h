@@ -36,9 +36,15 @@ public:
   static constexpr const char *dosDirectory = "C:\\";
   static constexpr char dosDrive = 'C';
 
+  // The folder is resolved once, here: a relative directory is taken from the
+  // working directory now, so a later change of the working directory (a
+  // node's own folder) and the drive mapping see the same absolute folder.
   explicit BbsFolder(std::string directory);
+  // The absolute, normalised form of a directory, without a trailing slash
+  // ("." for the working directory when it cannot be found).
+  static std::string absolute(const std::string &directory);
 
-  // The Linux path of the folder, without a trailing slash.
+  // The absolute Linux path of the folder, without a trailing slash.
   const std::string &directory() const { return directory_; }
   // The Linux path of a file or folder in it: an existing entry whose name
   // matches ignoring case (an exact match first), else the name as spelt.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "host/bbs/BbsFolder.h"
+
 namespace {
 
 const char usageText[] =
@@ -171,7 +173,7 @@ bool DoorOptions::parse(int argc, char **argv, DoorOptions &options, std::string
     }
     switch (option) {
     case Option::Dir:
-      options.directory = value;
+      options.directory = BbsFolder::absolute(value);
       break;
     case Option::Drop:
       options.dropPath = value;

@@ -132,7 +132,7 @@ int parse(int argc, char **argv, RunOptions &options) {
     } else if (word == "--dir") {
       if (!value(text))
         return badWords("--dir needs a folder");
-      options.directory = text;
+      options.directory = BbsFolder::absolute(text);
     } else if (word == "--user") {
       if (!value(text))
         return badWords("--user needs a name");

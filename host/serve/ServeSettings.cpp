@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "host/bbs/BbsFolder.h"
 #include "host/bbs/CommandLine.h"
 
 namespace {
@@ -28,7 +29,7 @@ bool ServeSettings::parse(int argc, char **argv, std::string &error, bool &help)
     error = "unexpected word " + line.words().front();
     return false;
   }
-  directory = line.value("dir", directory);
+  directory = BbsFolder::absolute(line.value("dir", directory));
   long value = 0;
   if (line.has("listen")) {
     std::string listen = line.value("listen");

@@ -121,6 +121,19 @@ TEST_F(BankOnDemoBbs, ExternalSupportLinesAreAppliedAtTheNextStart) {
             std::string::npos);
 }
 
+TEST_F(BankOnDemoBbs, ARelativeBbsFolderStillShowsTheHelpScreen) {
+  // tvxhost run --dir with a folder relative to the working directory (the BBS folder's
+  // parent): the screen files are found through the drive mapping all the same.
+  std::vector<std::string> words =
+      bbs_.runWords("Anna Koivu", "\\r?\\r\\rQ", bbs_.folder() + "/../capture");
+  ASSERT_EQ(words[1], "--dir");
+  words[2] = "../bbs";
+  ASSERT_EQ(DemoBbs::wait(bbs_.start(words, "/dev/null")), 0);
+  std::vector<std::uint8_t> bytes = DemoBbs::readFile(bbs_.folder() + "/../capture");
+  std::string capture(bytes.begin(), bytes.end());
+  EXPECT_NE(capture.find("Horavex Time Bank - Help"), std::string::npos) << capture;
+}
+
 TEST_F(BankOnDemoBbs, AccountListAndBankbookViewer) {
   // L with an empty search text and its pause, K with 1 day and its pause, quit.
   ASSERT_EQ(bbs_.runBank("Mikko Laine", "\\rL\\r\\rK1\\r\\rQ"), 0);

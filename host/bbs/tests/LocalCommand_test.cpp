@@ -156,3 +156,62 @@ TEST_F(LocalCommandTest, AtATerminalRawModeEndsWithTheCallEvenOnASignal) {
 }
 
 } // namespace
+
+namespace {
+
+// What `make run` starts, tools/demo.sh, run as the Makefile runs it: the demo BBS
+// in a folder given relative to the source tree (TVX_DEMO_DIR, "demo-bbs" by
+// default), made on first use, then a console call on it. The keys come
+// through a pipe; the output until the call ends.
+int runDemoScript(const std::string &demoDirectory, const std::string &keys, std::string &seen) {
+  const char *source = std::getenv("TVX_SOURCE_DIR");
+  const char *build = std::getenv("TVX_BUILD_DIR");
+  if (source == nullptr || build == nullptr)
+    return -1;
+  int input[2], output[2];
+  if (pipe(input) != 0 || pipe(output) != 0)
+    return -1;
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(input[0], 0);
+    dup2(output[1], 1);
+    close(input[1]);
+    close(output[0]);
+    setenv("TVX_DEMO_DIR", demoDirectory.c_str(), 1);
+    std::string script = std::string(source) + "/tools/demo.sh";
+    execl("/bin/bash", "bash", script.c_str(), build, nullptr);
+    _exit(127);
+  }
+  close(input[0]);
+  close(output[1]);
+  if (write(input[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+    return -1;
+  close(input[1]);
+  readUntil(output[0], seen, "\x01never\x01");
+  close(output[0]);
+  return waitExit(child);
+}
+
+} // namespace
+
+TEST(DemoScript, ARelativeDemoFolderShowsTheWelcomeAndGoodbyeScreens) {
+  const char *source = std::getenv("TVX_SOURCE_DIR");
+  if (source == nullptr || hostProgram().empty() || !std::filesystem::exists(hostProgram()))
+    GTEST_SKIP() << "tvxhost is not built";
+  TestFolder folder;
+  // The demo folder as a path relative to the source tree, where the script works.
+  std::string relative = std::filesystem::relative(folder.file("demo-bbs"), source).string();
+  ASSERT_FALSE(relative.empty());
+  ASSERT_NE(relative[0], '/');
+
+  // The first run makes the BBS, the second finds it; both show the screens.
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first run" : "second run");
+    std::string seen;
+    EXPECT_EQ(runDemoScript(relative, "Sysop\rdemo\rG", seen), 0) << seen;
+    EXPECT_NE(seen.find("Welcome to"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("Main menu"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("Thank you for calling"), std::string::npos) << seen;
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder.file("demo-bbs/Config.Tvx")));
+}
