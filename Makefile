@@ -2,6 +2,12 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
+# The plain build is optimised, as a sysop or packager builds it, so the
+# optimiser's warnings (errors with TVX_WERROR) are seen by every test run.
+BUILD_TYPE ?= Release
+
+# The builds' own make runs print no "Entering/Leaving directory" lines.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: deps configure build run test test-plain test-sanitized clean
 
@@ -9,16 +15,19 @@ deps:
 	@.ci/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DTVX_WERROR=ON >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTVX_WERROR=ON >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# A newcomer sees one line of build progress, then the BBS (the build's
+# output goes to $(BUILD)/build.log and is shown only when it fails).
+run: configure
+	@tools/quiet-build.sh $(BUILD) $(JOBS)
 	@tools/demo.sh $(BUILD)
 
-# Every test, then the whole suite once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer, which must report nothing.
+# Every test on the optimised build, then the whole suite once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer, which must report nothing.
 test: test-plain test-sanitized
 
 test-plain: build
