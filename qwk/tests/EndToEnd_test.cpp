@@ -62,9 +62,9 @@ std::string replyPacket(const std::vector<TestReply> &replies) {
       text += c == '\n' ? '\xE3' : c;
     size_t blocks = (text.size() + 127) / 128;
     text += std::string(blocks * 128 - text.size(), ' ');
-    packet += " " + field(std::to_string(reply.area), 7) + "12-20-26" + "10:30" +
-              field(reply.to, 25) + field(reply.from, 25) + field(reply.subject, 25) +
-              std::string(12, ' ') +
+    packet += ' ';
+    packet += field(std::to_string(reply.area), 7) + "12-20-26" + "10:30" + field(reply.to, 25) +
+              field(reply.from, 25) + field(reply.subject, 25) + std::string(12, ' ') +
               field(reply.reference != 0 ? std::to_string(reply.reference) : "", 8) +
               field(std::to_string(blocks + 1), 6) + "\xE1" +
               std::string(1, static_cast<char>(reply.area)) + std::string(1, '\0') + "   " + text;
