@@ -1,7 +1,13 @@
 #include "lastcall/LastCallers.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "common/DosPath.h"
 #include "frame/HostData.h"
@@ -79,32 +85,62 @@ LastcallSettings LastcallSettings::parse(int count, char **words) {
   return settings;
 }
 
+namespace {
+
+// The log is read backwards in blocks of this many whole records (64,000 bytes), each block with
+// one read and walked newest first, so a filter that matches few records costs about what
+// reading the file costs.
+constexpr long recordsPerBlock = 320;
+
+// Reads size bytes at offset; the count read (less only at the end of the file or on an error).
+long readAt(int file, uint8_t *bytes, long size, long offset) {
+  long done = 0;
+  while (done < size) {
+    ssize_t got = pread(file, bytes + done, static_cast<size_t>(size - done), offset + done);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
+    done += got;
+  }
+  return done;
+}
+
+} // namespace
+
 bool readLastCallers(const std::string &linuxPath, const LastcallSettings &settings,
                      std::vector<CallerLogRecord> &callers) {
   callers.clear();
-  std::FILE *log = linuxPath.empty() ? nullptr : std::fopen(linuxPath.c_str(), "rb");
-  if (log == nullptr)
+  int log = linuxPath.empty() ? -1 : open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (log < 0)
     return false;
-  std::fseek(log, 0, SEEK_END);
-  long length = std::ftell(log);
-  long index = length > 0 ? length / CallerLog::recordSize : 0;
-  if (index >= 1)
-    --index; // the last whole record
-  // The kept block never needs more slots than the file has records.
+  struct stat status {};
+  long length = fstat(log, &status) == 0 ? static_cast<long>(status.st_size) : 0;
   long records = length > 0 ? length / CallerLog::recordSize : 0;
+  // The kept block never needs more slots than the file has records.
   callers.reserve(static_cast<size_t>(settings.count < records ? settings.count : records));
 
+  std::vector<uint8_t> block(static_cast<size_t>(recordsPerBlock * CallerLog::recordSize));
   CallerLogRecord record;
-  while (static_cast<int>(callers.size()) < settings.count && index >= 0) {
-    if (std::fseek(log, index * CallerLog::recordSize, SEEK_SET) != 0 ||
-        std::fread(record.bytes, 1, sizeof record.bytes, log) != sizeof record.bytes)
+  long end = records; // the records before this index are still to be read
+  while (static_cast<int>(callers.size()) < settings.count && end > 0) {
+    long first = end > recordsPerBlock ? end - recordsPerBlock : 0;
+    long size = (end - first) * CallerLog::recordSize;
+    // A short read (the log cut meanwhile) leaves the newest record of the block unread, and a
+    // record that cannot be read whole ends the reading.
+    if (readAt(log, block.data(), size, first * CallerLog::recordSize) != size)
       break;
-    if (record.speed() != 0 && !record.isHidden() &&
-        (settings.node == 0 || settings.node == record.node()))
-      callers.push_back(record);
-    --index;
+    for (long index = end - 1; index >= first && static_cast<int>(callers.size()) < settings.count;
+         --index) {
+      std::memcpy(record.bytes, block.data() + (index - first) * CallerLog::recordSize,
+                  sizeof record.bytes);
+      if (record.speed() != 0 && !record.isHidden() &&
+          (settings.node == 0 || settings.node == record.node()))
+        callers.push_back(record);
+    }
+    end = first;
   }
-  std::fclose(log);
+  close(log);
   return true;
 }
 

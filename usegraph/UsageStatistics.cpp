@@ -11,7 +11,7 @@ constexpr int firstHourColumn = 6; // column 0 of the Hourly graph is 06:00 to 0
 } // namespace
 
 UsageStatistics::UsageStatistics(GraphKind kind, int16_t dayLimit, const Date &today)
-    : kind_(kind), dayLimit_(dayLimit), today_(today) {
+    : kind_(kind), dayLimit_(dayLimit), today_(today), callDays_(callDaySlots) {
   lastYearWeeks_ = Date(31, 12, today.year - 1).weekNumber();
   todayWeekIndex_ = today.weekNumber() + lastYearWeeks_;
 }
@@ -40,18 +40,22 @@ void UsageStatistics::count(int32_t distance) {
 }
 
 const UsageStatistics::CallDay &UsageStatistics::callDayOf(const CallerLogRecord &record) {
-  Date call(record.day(), record.month(), record.yearOffset());
-  if (callDay_.known && call == callDay_.date)
-    return callDay_;
-  callDay_.known = true;
-  callDay_.date = call;
-  callDay_.valid = call.isValid();
-  if (callDay_.valid) {
-    callDay_.daysAgo = daysAgo(call);
+  std::uint32_t day = record.day(), month = record.month(), year = record.yearOffset();
+  std::uint32_t key = 1u << 24 | year << 16 | month << 8 | day;
+  CallDay &slot = callDays_[(year * 12 * 31 + month * 31 + day) % callDaySlots];
+  if (slot.key == key)
+    return slot;
+  Date call(static_cast<int>(day), static_cast<int>(month), static_cast<int>(year));
+  slot.key = key;
+  slot.valid = call.isValid();
+  slot.daysAgo = 0;
+  slot.weekDistance = 0;
+  if (slot.valid) {
+    slot.daysAgo = daysAgo(call);
     bool weekly = kind_ == GraphKind::Weekly || kind_ == GraphKind::AvgSpeed;
-    callDay_.weekDistance = weekly ? weekDistance(call) : 0;
+    slot.weekDistance = weekly ? weekDistance(call) : 0;
   }
-  return callDay_;
+  return slot;
 }
 
 bool UsageStatistics::add(const CallerLogRecord &record) {

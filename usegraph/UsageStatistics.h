@@ -5,7 +5,9 @@
 //   UsageStatistics statistics(GraphKind::Hourly, dayLimit, today);
 //   for each record: if (!statistics.add(record)) -> the log is corrupt, stop
 //   statistics.finish();  // percentages, averages
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "common/Date.h"
 #include "lastcall/CallerLogRecord.h"
@@ -53,16 +55,17 @@ private:
   int32_t largestDistance_ = 0;
   int32_t countedCalls_ = 0;
 
-  // What the statistics need of a call date. Records of one day follow each other in the log,
-  // so the values of the last date are kept.
+  // What the statistics need of a call date. Working it out (validity, day number, week number)
+  // costs more than the rest of a record, so the values are kept per date in a direct-mapped
+  // table: a log of a few years, in any order of dates, works each date out about once.
   struct CallDay {
-    bool known = false;
-    Date date;
+    std::uint32_t key = 0; // day, month, year offset and a mark bit; 0: empty
     bool valid = false;
     int16_t daysAgo = 0;
     int weekDistance = 0;
   };
-  CallDay callDay_;
+  static constexpr std::size_t callDaySlots = 4096;
+  std::vector<CallDay> callDays_;
 
   const CallDay &callDayOf(const CallerLogRecord &record);
   void count(int32_t distance);

@@ -144,14 +144,15 @@ int localCommand(int argc, char **argv) {
     WatchedTerminal terminal(console);
     Session session(terminal, store, clock, palette,
                     line.has("cp437") ? CharacterSet::Cp437 : CharacterSet::Utf8);
+    session.setOutputHeld(true);
     // Without a message base the plug-ins run all the same and see no areas.
     std::string baseError;
     std::unique_ptr<SqliteMessageBase> messages =
         MessageBaseFolder::open(folder.directory(), true, baseError);
     session.messages = messages.get();
-    LocalSession call(folder, session, terminal, store, runPlugin, options);
+    LocalSession call(folder, session, session.connection(), store, runPlugin, options);
     result = call.run();
-    terminal.write("\r\n");
+    session.connection().write("\r\n");
   }
   return result;
 }

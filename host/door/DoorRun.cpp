@@ -198,6 +198,7 @@ int DoorRun::runCall() {
   palette.load(HostFiles::pathIn(folder.directory(), Palette::fileName));
   DoorClock clock;
   Session session(*terminal, users, clock, palette, options.characters);
+  session.setOutputHeld(true);
   if (!HostFiles::readConfig(folder.path(BbsFolder::configFile), session.configRecord, error))
     return fail(error);
   std::copy_n(caller.record().data(), BbsUser::recordSize, session.userRecord.begin());

@@ -127,5 +127,7 @@ ModuleRun runModule(Session &session, const std::string &linuxPath,
   header->exitEntry();
   ServiceTable::activate(nullptr, nullptr);
   loader.unload();
+  // What the host writes next goes to the caller after what the plug-in sent.
+  session.flushOutput();
   return outcome;
 }

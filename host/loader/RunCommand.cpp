@@ -307,6 +307,7 @@ int runCommand(int argc, char **argv) {
   SystemSessionClock clock;
   clock.shown = moduleClock;
   Session session(terminal, users, clock, palette, options.characters);
+  session.setOutputHeld(true);
 
   std::string error;
   if (!users.read(number, session.userRecord.data())) {

@@ -87,6 +87,7 @@ int ServeNode::run() {
   SystemSessionClock clock;
   Session session(terminal, store, clock, palette,
                   settings_.utf8 ? CharacterSet::Utf8 : CharacterSet::Cp437);
+  session.setOutputHeld(true);
   std::string baseError;
   std::unique_ptr<SqliteMessageBase> messages =
       MessageBaseFolder::open(folder.directory(), true, baseError);
@@ -106,7 +107,7 @@ int ServeNode::run() {
   options.node = node_;
   options.speed = terminal.speed() > 0 ? terminal.speed() : settings_.speed;
   options.tries = settings_.tries;
-  LocalSession call(folder, session, terminal, store, runPlugin, options);
+  LocalSession call(folder, session, session.connection(), store, runPlugin, options);
   std::string error;
   if (!call.prepare(error)) {
     session.hostText("\x01" + error + "\x07\n");
@@ -125,7 +126,7 @@ int ServeNode::run() {
   if (settings_.signUp) {
     int level = settings_.newLevel >= 0 ? settings_.newLevel : lowestLevel(session.levelRows);
     HostUserRecord record(session.userRecord.data());
-    SignUp form(session, terminal, store, static_cast<std::uint16_t>(level),
+    SignUp form(session, session.connection(), store, static_cast<std::uint16_t>(level),
                 record.terminalFlags());
     form.offer();
   }
@@ -138,6 +139,6 @@ int ServeNode::run() {
   if (terminal.idledOut())
     session.logText(1, "no key for " + std::to_string(settings_.idleSeconds) + " seconds: hung up");
   if (!terminal.isClosed())
-    terminal.write("\r\n");
+    session.connection().write("\r\n");
   return result;
 }

@@ -15,6 +15,7 @@
 #include "host/services/SessionClock.h"
 #include "host/services/UserStore.h"
 #include "host/terminal/AnsiTranslator.h"
+#include "host/terminal/BufferedTerminal.h"
 #include "host/terminal/KeyReader.h"
 #include "host/terminal/ScreenModel.h"
 #include "host/terminal/Terminal.h"
@@ -70,7 +71,14 @@ public:
   // The handlers registered for the kind; called once each by fireEvent.
   void fireEvent(int16_t kind);
   const ScreenModel &screen() const { return screenModel; }
+  // The caller's connection, with the session's held output in front of it: everything sent to
+  // the caller goes through it, so it reaches him in order.
   Terminal &connection() { return terminal; }
+  // Holds output back for few large writes (host/terminal/BufferedTerminal.h) instead of one
+  // write per service call; the commands that serve a caller turn it on. Off by default.
+  void setOutputHeld(bool on) { terminal.setHolding(on); }
+  // Sends the held output (and the capture's) now.
+  void flushOutput();
   int userChangedCount() const { return userChanges; }
 
   // Host output that is not the plug-in's (prompts of the host, menus of host-bbs).
@@ -153,7 +161,7 @@ private:
   std::string callerName() const;
   int16_t findVisible(uint8_t *record, int16_t area, int16_t direction, int32_t from);
 
-  Terminal &terminal;
+  BufferedTerminal terminal;
   KeyReader keys;
   UserStore &users;
   SessionClock &clock;

@@ -12,6 +12,9 @@ void Session::endSession(SessionEnd reason) {
 
 int Session::key() {
   lastKeySeconds = clock.seconds();
+  // The caller sees everything before he is asked (the terminal's read sends it as well; the
+  // capture goes along).
+  flushOutput();
   for (;;) {
     if (endReason != SessionEnd::None)
       return Terminal::hungUp;

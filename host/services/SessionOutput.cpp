@@ -40,8 +40,17 @@ bool Session::outputGoesOn(size_t bytes) {
 void Session::toCapture(const std::string &bytes) {
   if (capture != nullptr && !bytes.empty()) {
     std::fwrite(bytes.data(), 1, bytes.size(), capture);
-    std::fflush(capture);
+    // Held output flushes the capture along with the terminal.
+    if (!terminal.isHolding())
+      std::fflush(capture);
   }
+}
+
+void Session::flushOutput() {
+  if (!terminal.flush())
+    endSession(SessionEnd::HangUp);
+  if (capture != nullptr)
+    std::fflush(capture);
 }
 
 void Session::toTerminal(const std::string &bytes) {
@@ -82,6 +91,13 @@ int16_t Session::printf(const char *format, va_list arguments) {
 }
 
 void Session::putChar(int16_t character) {
+  // A negative value is no character: the plug-in wants what it sent to reach the caller (the
+  // packet build before it polls for the stop key). It goes within the held output's interval.
+  if (character < 0) {
+    if (endReason == SessionEnd::None)
+      terminal.flushSoon();
+    return;
+  }
   send(std::string(1, static_cast<char>(character)), true);
 }
 

@@ -97,6 +97,8 @@ int16_t Session::fuzzyMatch(const char *text, const char *pattern, int16_t perce
 }
 
 int16_t Session::runFunction(int16_t number, const char *option) {
+  // Programs and transfers may talk to the caller themselves: what the plug-in sent goes first.
+  flushOutput();
   return HostFunctions::run(*this, number, option);
 }
 

@@ -252,3 +252,25 @@ TEST_F(Services, ACallerWhoTypesNothingIsHungUpAfterTheIdleLimit) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Services, HeldOutputReachesTheCallerWholeBeforeAKeyWaitAndPutCharMinusOneSendsNoByte) {
+  Session &s = start("x");
+  s.setOutputHeld(true);
+  s.putChar('a');
+  for (int i = 0; i < 200; ++i) {
+    s.putChar(8);
+    s.putChar("|/-\\"[i % 4]);
+    s.putChar(-1);
+  }
+  s.putChar('z');
+  EXPECT_EQ(s.waitKey("X"), 'X');
+  std::string spinner;
+  for (int i = 0; i < 200; ++i)
+    spinner += std::string("\b") + "|/-\\"[i % 4];
+  EXPECT_EQ(terminal->written(), "a" + spinner + "z") << "every byte, in order, and no 0xFF";
+  EXPECT_EQ(captured(), "a" + spinner + "z");
+}
+
+} // namespace

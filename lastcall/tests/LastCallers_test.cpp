@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -261,6 +262,49 @@ TEST(CallerLogRecordTest, FieldsSitAtTheirOffsetsLittleEndian) {
   record.setName(std::string(100, 'y').c_str());
   EXPECT_EQ(record.name(), std::string(87, 'y'));
   EXPECT_EQ(record.speed(), -2); // the name never runs into the speed
+}
+
+} // namespace
+
+namespace {
+
+// A log of many blocks, read backwards: the kept records are the newest matching ones in order,
+// whether they sit at a block's first or last record, in one block or across several, and a
+// short last record is not read.
+TEST_F(LastCallersTest, ALongLogIsReadBackwardsAcrossBlocksNewestFirst) {
+  constexpr int records = 2000;
+  // Node 2 only at these record numbers (0 is the oldest): the first and last of the file and
+  // records around the edges of 64,000-byte blocks counted from the end.
+  const std::vector<int> nodeTwo = {0, 1, 999, 1039, 1040, 1359, 1360, 1361, 1679, 1680, 1999};
+  std::vector<Call> calls;
+  for (int i = 0; i < records; ++i) {
+    bool two = std::find(nodeTwo.begin(), nodeTwo.end(), i) != nodeTwo.end();
+    calls.push_back({"Caller", 1 + i % 28, 1 + i % 12, 1994, i % 24, 0, i % 24, 30,
+                     static_cast<int16_t>(two ? 2 : 1), 1200 + i});
+  }
+  writeLog(calls, 37);
+  struct Case {
+    int16_t count;
+    int16_t node;
+    std::vector<int> expected; // record numbers, newest first
+  } cases[] = {
+      {10, 2, {1999, 1680, 1679, 1361, 1360, 1359, 1040, 1039, 999, 1}},
+      {20, 2, {1999, 1680, 1679, 1361, 1360, 1359, 1040, 1039, 999, 1, 0}},
+      {3, 2, {1999, 1680, 1679}},
+      {10, 9, {}},
+      {3, 0, {1999, 1998, 1997}},
+  };
+  for (const Case &c : cases) {
+    LastcallSettings settings;
+    settings.count = c.count;
+    settings.node = c.node;
+    std::vector<CallerLogRecord> callers;
+    ASSERT_TRUE(readLastCallers(logPath, settings, callers));
+    std::vector<int> found;
+    for (const CallerLogRecord &record : callers)
+      found.push_back(record.speed() - 1200);
+    EXPECT_EQ(found, c.expected) << "count " << c.count << " node " << c.node;
+  }
 }
 
 } // namespace

@@ -161,3 +161,40 @@ TEST(UsageStatisticsTest, CorruptRecordsAreRefusedEvenWithSpeedZero) {
 }
 
 } // namespace
+
+namespace {
+
+// The values of a date are kept per date; dates that share a place in that table (11 years and
+// 4 days apart, or a valid date and an invalid one) must still each get their own.
+TEST(UsageStatisticsTest, DatesInAnyOrderKeepTheirOwnValues) {
+  const Date old(11, 3, 83); // shares its place with today, 15 March 1994
+  std::vector<TestCall> calls;
+  for (int i = 0; i < 6; ++i) {
+    calls.push_back({today, 10, 0, 10, 30, 2400});
+    calls.push_back({old, 10, 0, 10, 30, 9600});
+    calls.push_back({daysBefore(today, 2), 10, 0, 10, 30, 2400});
+  }
+  UsageStatistics limited = run(GraphKind::Speed, 5, calls);
+  EXPECT_EQ(limited.countedCalls(), 12);
+  EXPECT_EQ(limited.largestDistance(), 2);
+  EXPECT_EQ(limited.value(1), 100); // every counted call is a 2400 one
+  UsageStatistics all = run(GraphKind::Speed, 0, calls);
+  EXPECT_EQ(all.countedCalls(), 18);
+  EXPECT_EQ(all.largestDistance(), 11 * 365 + 3 + 4); // three leap days between
+  EXPECT_EQ(all.value(2), 33);
+
+  // 27 February 1983 and the invalid 31 February 1994 share a place as well.
+  auto call = [](int day, int month, int year) {
+    CallerLogRecord record;
+    record.setDate(day, month, 1900 + year);
+    record.setLogin(10, 0);
+    record.setSpeed(2400);
+    return record;
+  };
+  UsageStatistics s(GraphKind::Speed, 0, today);
+  EXPECT_TRUE(s.add(call(27, 2, 83)));
+  EXPECT_FALSE(s.add(call(31, 2, 94)));
+  EXPECT_TRUE(s.add(call(27, 2, 83)));
+}
+
+} // namespace
