@@ -77,8 +77,10 @@ int ServeNode::run() {
   TelnetTerminal terminal(socket_);
   terminal.setStopFlag(&stopRequested);
   terminal.negotiate();
-  terminal.settle(negotiationMilliseconds);
+  // The terminal's answers end the probe's wait, and the telnet answers usually come before
+  // them: a client that answers both waits for neither time.
   TerminalProbe::Result abilities = TerminalProbe::detect(terminal, settings_.probeMilliseconds);
+  terminal.settleNegotiation(negotiationMilliseconds);
 
   BbsFolder folder(settings_.directory);
   BbsUserStore store(folder);

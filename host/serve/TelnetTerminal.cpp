@@ -44,6 +44,16 @@ TelnetTerminal::~TelnetTerminal() {
     telnet_free(telnet_);
 }
 
+namespace {
+// An option as a bit of the awaited set.
+constexpr std::uint64_t bit(unsigned char option) {
+  return option < 64 ? std::uint64_t{1} << option : 0;
+}
+// Options the client reports on once it agrees: the window size, the speed and the type.
+constexpr std::uint64_t reportedOptions =
+    bit(TELNET_TELOPT_NAWS) | bit(TELNET_TELOPT_TSPEED) | bit(TELNET_TELOPT_TTYPE);
+} // namespace
+
 void TelnetTerminal::negotiate() {
   if (telnet_ == nullptr)
     return;
@@ -63,11 +73,28 @@ void TelnetTerminal::settle(int milliseconds) {
     pump(static_cast<int>(std::min<std::int64_t>(left, pollSliceMs)));
 }
 
+void TelnetTerminal::settleNegotiation(int milliseconds) {
+  std::int64_t end = nowMs() + milliseconds;
+  for (std::int64_t left = milliseconds; left > 0 && !closed_ && negotiationPending();
+       left = end - nowMs())
+    pump(static_cast<int>(std::min<std::int64_t>(left, pollSliceMs)));
+}
+
 void TelnetTerminal::onEvent(telnet_t *, telnet_event_t *event, void *self) {
   static_cast<TelnetTerminal *>(self)->handle(*event);
 }
 
 void TelnetTerminal::handle(telnet_event_t &event) {
+  switch (event.type) {
+  case TELNET_EV_WILL:
+    awaitedReports_ |= bit(event.neg.telopt) & reportedOptions;
+    break;
+  case TELNET_EV_WONT:
+    awaitedReports_ &= ~bit(event.neg.telopt);
+    break;
+  default:
+    break;
+  }
   switch (event.type) {
   case TELNET_EV_DATA:
     if (relaying_)
@@ -106,6 +133,8 @@ void TelnetTerminal::handle(telnet_event_t &event) {
   case TELNET_EV_TTYPE:
     if (event.ttype.cmd == TELNET_TTYPE_IS && event.ttype.name != nullptr)
       terminalType_ = event.ttype.name;
+    if (event.ttype.cmd == TELNET_TTYPE_IS)
+      awaitedReports_ &= ~bit(TELNET_TELOPT_TTYPE);
     break;
   case TELNET_EV_ERROR:
     closed_ = true;
@@ -130,6 +159,9 @@ void TelnetTerminal::received(const char *bytes, std::size_t size) {
 
 void TelnetTerminal::subnegotiation(unsigned char option, const char *bytes, std::size_t size) {
   const unsigned char *data = reinterpret_cast<const unsigned char *>(bytes);
+  if (option == TELNET_TELOPT_NAWS ||
+      (option == TELNET_TELOPT_TSPEED && size > 0 && data[0] == subnegotiationIs))
+    awaitedReports_ &= ~bit(option);
   if (option == TELNET_TELOPT_NAWS && size >= 4) {
     columns_ = data[0] << 8 | data[1];
     rows_ = data[2] << 8 | data[3];

@@ -35,6 +35,12 @@ public:
   // Handles what arrives for the given time (answers, window size, speed) and keeps any typed
   // bytes for readByte.
   void settle(int milliseconds);
+  // The same, but only until the reports the client agreed to send (window size, speed, type)
+  // have come; at most the given time. The client answers the requests themselves at once, in
+  // order, so they are in when the terminal has answered a query sent after them (the probe).
+  void settleNegotiation(int milliseconds);
+  // True while a report the client agreed to send has not come.
+  bool negotiationPending() const { return awaitedReports_ != 0; }
 
   bool write(const std::string &bytes) override;
   int readByte(int timeoutMs) override;
@@ -91,6 +97,8 @@ private:
   int idleLimitSeconds_ = 0;
   std::int64_t lastInputMs_ = 0;
   const volatile std::sig_atomic_t *stopFlag_ = nullptr;
+  // One bit per option: the reports the client agreed to send that have not come yet.
+  std::uint64_t awaitedReports_ = 0;
   int columns_ = 0;
   int rows_ = 0;
   std::int32_t speed_ = 0;

@@ -7,8 +7,10 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "host/serve/TelnetTerminal.h"
+#include "host/serve/TerminalProbe.h"
 #include "host/serve/testing/TelnetTestClient.h"
 
 namespace {
@@ -168,6 +170,53 @@ TEST_F(Connection, AHangUpAStopFlagAndTheIdleLimitEndTheConnection) {
   EXPECT_EQ(terminal_->readByte(-1), Terminal::hungUp);
   EXPECT_TRUE(terminal_->idledOut());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+} // namespace
+
+namespace {
+
+// After the terminal's answer to the probe, settleNegotiation waits for the reports the client
+// agreed to send, and no longer: the client here answers from a thread of its own while this
+// side waits, as on a call.
+TEST_F(Connection, AfterTheProbeTheNegotiationIsSettledOnceTheAgreedReportsHaveCome) {
+  const struct {
+    std::int32_t speed; // 0: the client refuses to tell its speed
+    const char *type;
+  } cases[] = {{38400, "VT100"}, {0, "ANSI"}};
+  for (const auto &c : cases) {
+    TelnetTestClient::Terminal terminal;
+    terminal.speed = c.speed;
+    terminal.type = c.type;
+    terminal.rows = 43;
+    connect(terminal);
+    terminal_->negotiate();
+    std::thread caller([this] { client_->drain(1500); });
+    EXPECT_TRUE(TerminalProbe::detect(*terminal_, 60 * 1000).ansi);
+    terminal_->settleNegotiation(60 * 1000);
+    EXPECT_FALSE(terminal_->negotiationPending()) << c.type;
+    EXPECT_EQ(terminal_->speed(), c.speed);
+    EXPECT_EQ(terminal_->terminalType(), c.type);
+    EXPECT_EQ(terminal_->rows(), 43);
+    EXPECT_TRUE(terminal_->binaryOutput());
+    caller.join();
+    TearDown();
+  }
+}
+
+TEST_F(Connection, AReportTheClientAgreedToSendKeepsTheNegotiationPending) {
+  connect();
+  terminal_->negotiate();
+  // The client's answers (WILL NAWS, WILL TTYPE) come in; the reports need a second round the
+  // client does not get to, since it reads nothing more.
+  client_->drain(200);
+  terminal_->settle(200);
+  EXPECT_TRUE(terminal_->negotiationPending());
+  terminal_->settleNegotiation(50);
+  EXPECT_TRUE(terminal_->negotiationPending());
+  client_->drain(200);
+  terminal_->settleNegotiation(5000);
+  EXPECT_FALSE(terminal_->negotiationPending());
 }
 
 } // namespace
