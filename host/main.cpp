@@ -7,6 +7,8 @@
 #include "host/serve/ServeCommand.h"
 #endif
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -65,6 +67,11 @@ int main(int argc, char **argv) {
     std::fputs(usage().c_str(), argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
   }
+  // What the host makes holds password hashes, private mail and logs: only the BBS's own user may
+  // read it (files 0600, folders 0700). Files that exist keep their modes. A door works in the
+  // folders of another BBS, whose files keep that board's modes.
+  if (std::strcmp(argv[1], "door") != 0)
+    umask(077);
   for (const Command &command : commands)
     if (std::strcmp(argv[1], command.name) == 0) {
       if (command.function == nullptr) {

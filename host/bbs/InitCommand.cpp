@@ -3,6 +3,7 @@
 #include "host/bbs/BbsCommands.h"
 #include "host/bbs/CommandLine.h"
 #include "host/bbs/DemoBbs.h"
+#include "host/bbs/PasswordHash.h"
 
 namespace {
 
@@ -40,9 +41,11 @@ int initCommand(int argc, char **argv) {
   options.moduleFolder = line.value("modules", DemoBbs::buildModuleFolder());
   options.force = line.has("force");
   if (options.sysopName.empty() || options.sysopName.size() > 35 || options.sysopPassword.empty() ||
-      options.callerPassword.empty()) {
-    std::fprintf(stderr,
-                 "tvxhost init: names need 1 to 35 characters and passwords at least one\n");
+      options.callerPassword.empty() ||
+      options.sysopPassword.size() > PasswordHash::maximumPasswordLength ||
+      options.callerPassword.size() > PasswordHash::maximumPasswordLength) {
+    std::fprintf(stderr, "tvxhost init: names need 1 to 35 characters and passwords 1 to %zu\n",
+                 PasswordHash::maximumPasswordLength);
     return 2;
   }
 
@@ -64,6 +67,8 @@ int initCommand(int argc, char **argv) {
       std::printf(" %s", name.c_str());
     std::printf("\n");
   }
+  std::printf("The user base, the messages and the logs are readable by this user only (files\n"
+              "0600, folders 0700).\n");
   std::printf("Callers (password \"%s\"):", options.callerPassword.c_str());
   for (const std::string &name : DemoBbs::callerNames())
     std::printf(" %s;", name.c_str());

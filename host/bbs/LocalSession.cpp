@@ -58,7 +58,7 @@ bool LocalSession::prepare(std::string &error) {
 bool LocalSession::askPassword(std::string &password) {
   // The session's line input echoes what is typed; a password is read from
   // the terminal here and shows as stars.
-  LineEditor editor(BbsUser::nameWidth - 1, 0);
+  LineEditor editor(static_cast<int>(PasswordHash::maximumPasswordLength), 0);
   bool first = true;
   while (!editor.done()) {
     if (session_.ended() != SessionEnd::None)
@@ -89,6 +89,15 @@ int LocalSession::dailyLimit() const {
   return row < 0 ? 0 : levels_[static_cast<size_t>(row)].minutesPerDay;
 }
 
+int LocalSession::authenticate(BbsUserStore &store, const std::string &name,
+                               const std::string &password, BbsUser &user) {
+  int number = name.empty() ? -1 : store.find(name);
+  bool known = number >= 0 && store.read(number, user.data());
+  bool match = known ? PasswordHash::verify(password, user.passwordHash())
+                     : PasswordHash::verifyAgainstNone(password);
+  return known && match && user.isActive() ? number : -1;
+}
+
 bool LocalSession::logOn() {
   session_.showFile(DemoTexts::welcomeScreen);
   for (int attempt = 1; attempt <= options_.tries; ++attempt) {
@@ -102,26 +111,40 @@ bool LocalSession::logOn() {
     std::string password;
     if (!askPassword(password))
       return false;
-    int number = name[0] != 0 ? store_.find(name) : -1;
     BbsUser user;
-    if (number >= 0 && store_.read(number, user.data()) && user.isActive() &&
-        PasswordHash::verify(password, user.passwordHash())) {
-      number_ = number;
-      asRead_ = user;
+    int number = authenticate(store_, name, password, user);
+    if (number >= 0) {
       // The session serves the record from its own buffer; saves from there store what the
       // call changed since this read.
       store_.recordCopied(user.data(), session_.userRecord.data());
-      break;
+      return begin(number, user);
     }
+    // Only a name of the user base goes to the log: what was typed at the name prompt may be a
+    // password.
+    session_.logText(0, name[0] != 0 && store_.find(name) >= 0
+                            ? std::string("Failed log-on as \"") + name + "\""
+                            : std::string("Failed log-on with an unknown name"));
+    if (options_.afterFailedLogOn && !options_.afterFailedLogOn())
+      return false;
     // The same answer for an unknown name and a wrong password.
-    session_.logText(0, std::string("Failed log-on as \"") + name + "\"");
     session_.hostText("\n\x01Wrong name or password.\x07\n");
   }
-  if (number_ < 0) {
-    session_.hostText("\n\x01Too many failed tries. Good-bye.\x07\n");
-    return false;
-  }
+  session_.hostText("\n\x01Too many failed tries. Good-bye.\x07\n");
+  return false;
+}
 
+bool LocalSession::logOnAs(int number) {
+  BbsUser user;
+  if (number < 0 || !store_.read(number, user.data()) || !user.isActive())
+    return false;
+  session_.showFile(DemoTexts::welcomeScreen);
+  store_.recordCopied(user.data(), session_.userRecord.data());
+  return begin(number, user);
+}
+
+bool LocalSession::begin(int number, const BbsUser &read) {
+  number_ = number;
+  asRead_ = read;
   // A new day starts the daily counters again.
   BbsUser user = asRead_;
   Date today = dateOf(start_);

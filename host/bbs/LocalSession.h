@@ -30,7 +30,15 @@ public:
     int node = 1;
     std::int32_t speed = 0; // written to the caller log; 0 keeps the call out of lists
     int tries = 3;          // failed log-ons before the call ends
+    // Called after each failed log-on, before the caller is told; false ends the call (the
+    // server bans the caller's address). It may wait to slow guessing down.
+    std::function<bool()> afterFailedLogOn;
   };
+
+  // The record number of the active user of that name whose password it is, else -1. Always
+  // costs one password hash, so the time taken does not tell whether the name exists.
+  static int authenticate(BbsUserStore &store, const std::string &name, const std::string &password,
+                          BbsUser &user);
 
   // terminal is the session's own: the password is read from it directly.
   LocalSession(const BbsFolder &folder, Session &session, Terminal &terminal, BbsUserStore &store,
@@ -43,6 +51,8 @@ public:
   // The parts of run().
   bool prepare(std::string &error);
   bool logOn();
+  // The log-on of a caller whose name and password were checked already (an SSH log-on).
+  bool logOnAs(int number);
   void mainMenu();
   bool logOff();
 
@@ -50,6 +60,8 @@ public:
 
 private:
   bool askPassword(std::string &password);
+  // What follows a good password: the day's counters, the time of the call, the greeting.
+  bool begin(int number, const BbsUser &user);
   bool saveRecord();
   int dailyLimit() const;
 

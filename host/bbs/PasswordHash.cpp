@@ -47,3 +47,18 @@ bool PasswordHash::verify(const std::string &password, const std::string &hash) 
   std::memset(&data, 0, sizeof data);
   return match;
 }
+
+bool PasswordHash::verifyAgainstNone(const std::string &password) {
+  char *setting = crypt_gensalt_ra(hashPrefix, 0, nullptr, 0);
+  if (setting == nullptr)
+    return false;
+  crypt_data data;
+  std::memset(&data, 0, sizeof data);
+  const char *computed = crypt_rn(password.c_str(), setting, &data, sizeof data);
+  // Compared like a real hash, so this path costs what verify() costs.
+  volatile bool match = computed != nullptr && sameText(computed, setting);
+  std::free(setting);
+  std::memset(&data, 0, sizeof data);
+  (void)match;
+  return false;
+}

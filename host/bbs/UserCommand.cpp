@@ -49,11 +49,18 @@ bool readPassword(std::string &password) {
   return got && !password.empty();
 }
 
+// The password of --password or standard input; false, with a message, for none or one longer
+// than a caller can type at the log-on.
 bool passwordFrom(const CommandLine &line, std::string &password) {
   if (line.has("password"))
     password = line.value("password");
   else if (!readPassword(password))
     return false;
+  if (password.size() > PasswordHash::maximumPasswordLength) {
+    std::fprintf(stderr, "tvxhost user: a password may have at most %zu characters\n",
+                 PasswordHash::maximumPasswordLength);
+    return false;
+  }
   return !password.empty();
 }
 

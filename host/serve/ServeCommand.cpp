@@ -14,7 +14,7 @@ const char *const serveUsage =
     "process per caller, nodes numbered from 1; a caller past the last node hears\n"
     "that the lines are busy. Connect with: telnet 127.0.0.1 2323\n"
     "  --listen A:P    address and port (default 127.0.0.1:2323; port 0: any free\n"
-    "                  port, printed at start)\n"
+    "                  port, printed at start; IPv6 in brackets: [::]:2323)\n"
     "  --nodes N       callers at once (default 4, at most 255)\n"
     "  --idle S        hang up a caller who types nothing for S seconds (default\n"
     "                  300; 0: never)\n"
@@ -25,6 +25,16 @@ const char *const serveUsage =
     "                  (default 115200)\n"
     "  --probe MS      how long to wait for the terminal's answers (default 1500)\n"
     "  --utf8          send CP437 as UTF-8 (default: CP437 unchanged)\n"
+    "Guards (host/serve/README.md tells more):\n"
+    "  --fail-delay MS the wait after a failed log-on, doubled for each further\n"
+    "                  failure from the address, at most 16 times (default 1000)\n"
+    "  --ban-after N   failed log-ons that ban the address (default 10; 0: never)\n"
+    "  --ban S         how long a ban lasts, and failures are remembered (default 900)\n"
+    "  --logon-time S  seconds from connect to a good password (default 60; 0: no\n"
+    "                  limit)\n"
+    "  --drain S       hang up a caller whose output has not moved for S seconds\n"
+    "                  (default 30; 0: never)\n"
+    "  --per-address N calls at once from one address (default 2; 0: no limit)\n"
     "SIGTERM or SIGINT ends the server; calls in progress end as by a hang-up and\n"
     "their records are stored.\n";
 
@@ -67,8 +77,10 @@ int serveCommand(int argc, char **argv) {
     std::fprintf(stderr, "tvxhost serve: %s\n", error.c_str());
     return 1;
   }
-  std::printf("tvxhost serve: listening on %s:%d with %d nodes\n", settings.address.c_str(),
-              server.port(), settings.nodes);
+  if (settings.telnet)
+    std::printf("tvxhost serve: listening on %s with %d nodes\n",
+                ServeSettings::joinAddress(settings.address, server.port()).c_str(),
+                settings.nodes);
   std::fflush(stdout);
   return server.run(stopServer);
 }

@@ -70,17 +70,53 @@ void ServeNode::watchSignals() {
   signal(SIGCHLD, SIG_DFL);
 }
 
-ServeNode::ServeNode(const ServeSettings &settings, int node, int socket, std::string peer)
-    : settings_(settings), node_(node), socket_(socket), peer_(std::move(peer)) {}
+ServeNode::ServeNode(const ServeSettings &settings, int node, int socket, std::string peer,
+                     std::string address, LogOnGuard *guard)
+    : settings_(settings), node_(node), socket_(socket), peer_(std::move(peer)),
+      address_(std::move(address)), guard_(guard) {}
+
+bool ServeNode::afterFailedLogOn(const std::function<void(const std::string &)> &log) {
+  if (guard_ == nullptr)
+    return true;
+  LogOnGuard::Failure failure = guard_->fail(address_);
+  if (failure.bannedNow)
+    log("address " + address_ + " banned for " + std::to_string(settings_.banSeconds) +
+        " seconds after " + std::to_string(settings_.banAfter) + " failed log-ons");
+  if (guard_->bannedForMs(address_) > 0)
+    return false;
+  // The wait comes before the answer, so a guesser cannot try again sooner by hanging up.
+  std::int64_t end = CallLimits::nowMs() + failure.delayMs;
+  while (stopRequested == 0 && CallLimits::nowMs() < end)
+    usleep(20000);
+  return stopRequested == 0;
+}
 
 int ServeNode::run() {
   TelnetTerminal terminal(socket_);
-  terminal.setStopFlag(&stopRequested);
+  CallLimits &limits = terminal.limits();
+  limits.setStopFlag(&stopRequested);
+  limits.setLogOnLimit(settings_.logOnSeconds);
+  limits.setDrainLimit(settings_.drainSeconds);
   terminal.negotiate();
   // The terminal's answers end the probe's wait, and the telnet answers usually come before
   // them: a client that answers both waits for neither time.
-  TerminalProbe::Result abilities = TerminalProbe::detect(terminal, settings_.probeMilliseconds);
+  Connection connection;
+  connection.abilities = TerminalProbe::detect(terminal, settings_.probeMilliseconds);
   terminal.settleNegotiation(negotiationMilliseconds);
+  connection.terminal = &terminal;
+  connection.limits = &limits;
+  connection.columns = terminal.columns();
+  connection.rows = terminal.rows();
+  connection.onWindowSize = &terminal.onWindowSize;
+  connection.speed = terminal.speed();
+  connection.terminalType = terminal.terminalType();
+  return serve(connection);
+}
+
+int ServeNode::serve(Connection &connection) {
+  Terminal &terminal = *connection.terminal;
+  CallLimits &limits = *connection.limits;
+  const TerminalProbe::Result &abilities = connection.abilities;
 
   BbsFolder folder(settings_.directory);
   BbsUserStore store(folder);
@@ -96,19 +132,26 @@ int ServeNode::run() {
   session.messages = messages.get();
   session.idleLimitSeconds = settings_.idleSeconds;
   if (settings_.idleSeconds > 0)
-    terminal.setIdleLimit(settings_.idleSeconds + idleMarginSeconds);
+    limits.setIdleLimit(settings_.idleSeconds + idleMarginSeconds);
   session.ripTerminal = abilities.rip;
   auto applyWindow = [&session](int, int rows) {
     if (rows >= 2)
       session.pageLength = rows - 1;
   };
-  applyWindow(terminal.columns(), terminal.rows());
-  terminal.onWindowSize = applyWindow;
+  applyWindow(connection.columns, connection.rows);
+  if (connection.onWindowSize != nullptr)
+    *connection.onWindowSize = applyWindow;
 
   LocalSession::Options options;
   options.node = node_;
-  options.speed = terminal.speed() > 0 ? terminal.speed() : settings_.speed;
+  options.speed = connection.speed > 0 ? connection.speed : settings_.speed;
   options.tries = settings_.tries;
+  options.afterFailedLogOn = [this, &session] {
+    bool goOn = afterFailedLogOn([&session](const std::string &text) { session.logText(1, text); });
+    if (!goOn && ServeNode::stopRequested == 0)
+      session.hostText("\n\x01Too many failed log-ons. Please call again later.\x07\n");
+    return goOn;
+  };
   LocalSession call(folder, session, session.connection(), store, runPlugin, options);
   std::string error;
   if (!call.prepare(error)) {
@@ -119,28 +162,40 @@ int ServeNode::run() {
   std::string kind = abilities.rip    ? "RIPscrip " + abilities.ripVersion
                      : abilities.ansi ? "ANSI"
                                       : "plain";
-  session.logText(1, "call from " + peer_ + " (process " + std::to_string(getpid()) + "), " + kind +
-                         " terminal" +
-                         (terminal.terminalType().empty() ? "" : " " + terminal.terminalType()) +
+  session.logText(1, "call from " + peer_ +
+                         (connection.kind == "telnet" ? "" : " by " + connection.kind) +
+                         " (process " + std::to_string(getpid()) + "), " + kind + " terminal" +
+                         (connection.terminalType.empty() ? "" : " " + connection.terminalType) +
                          ", " + std::to_string(options.speed) + " bps");
   applyTerminal(session, abilities.ansi);
 
-  if (settings_.signUp) {
+  if (settings_.signUp && connection.userNumber < 0 &&
+      (connection.signUp || connection.kind == "telnet")) {
     int level = settings_.newLevel >= 0 ? settings_.newLevel : lowestLevel(session.levelRows);
     HostUserRecord record(session.userRecord.data());
     SignUp form(session, session.connection(), store, static_cast<std::uint16_t>(level),
                 record.terminalFlags());
-    form.offer();
+    // The form has a log-on limit of its own, and so has the log-on after it.
+    form.onStart = [&limits, this] { limits.setLogOnLimit(settings_.logOnSeconds); };
+    if (form.offer() >= 0)
+      limits.setLogOnLimit(settings_.logOnSeconds);
   }
   int result = 1;
-  if (call.logOn()) {
+  bool loggedOn = connection.userNumber >= 0 ? call.logOnAs(connection.userNumber) : call.logOn();
+  if (loggedOn) {
+    limits.loggedOn();
     applyTerminal(session, abilities.ansi);
     call.mainMenu();
     result = call.logOff() ? 0 : 1;
   }
-  if (terminal.idledOut())
+  if (limits.reason() == CallLimits::Reason::Idle)
     session.logText(1, "no key for " + std::to_string(settings_.idleSeconds) + " seconds: hung up");
-  if (!terminal.isClosed())
+  else if (!limits.reasonText().empty())
+    session.logText(1, limits.reasonText());
+  if (limits.reason() == CallLimits::Reason::LogOnTime)
+    session.connection().write("\r\nNo log-on within " + std::to_string(settings_.logOnSeconds) +
+                               " seconds. Good-bye.\r\n");
+  else
     session.connection().write("\r\n");
   return result;
 }

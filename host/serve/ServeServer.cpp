@@ -1,6 +1,7 @@
 #include "host/serve/ServeServer.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -15,43 +17,58 @@
 
 #include "host/bbs/BbsFolder.h"
 #include "host/loader/HostFiles.h"
+#include "host/serve/CallLimits.h"
 #include "host/serve/ServeLog.h"
 #include "host/serve/ServeNode.h"
 
 namespace {
 
 constexpr int acceptWaitMs = 200;
+constexpr int queueWaitMs = 20;
 constexpr int backlog = 64;
-constexpr int freeNodeWaits = 10;
-constexpr int freeNodeWaitMs = 50;
+// A caller who finds every node busy waits this long for one that is just ending.
+constexpr int freeNodeWaitMs = 500;
+constexpr std::size_t queueLimit = 16;
+// Refused calls from one address are noted in the log at most this often.
+constexpr std::int64_t refusalNoteMs = 60000;
 
-std::string peerText(const sockaddr_in &address) {
-  char text[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-  return std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
+LogOnGuard::Settings guardSettings(const ServeSettings &settings) {
+  LogOnGuard::Settings guard;
+  guard.firstDelayMs = settings.failDelayMs;
+  guard.banAfter = settings.banAfter;
+  guard.banSeconds = settings.banSeconds;
+  return guard;
 }
 
-void sendAll(int socket, const std::string &bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::send(socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return;
-    done += static_cast<std::size_t>(n);
+// The caller's address without port ("::ffff:1.2.3.4" as 1.2.3.4) and with it, for the log.
+void peerOf(const sockaddr_storage &peer, socklen_t length, std::string &address,
+            std::string &text) {
+  char host[NI_MAXHOST] = {};
+  char port[NI_MAXSERV] = {};
+  if (getnameinfo(reinterpret_cast<const sockaddr *>(&peer), length, host, sizeof host, port,
+                  sizeof port, NI_NUMERICHOST | NI_NUMERICSERV) != 0) {
+    address = "?";
+    text = "?";
+    return;
   }
+  address = host;
+  if (address.rfind("::ffff:", 0) == 0 && address.find('.') != std::string::npos)
+    address = address.substr(7);
+  text = ServeSettings::joinAddress(address, std::atoi(port));
 }
 
 } // namespace
 
 ServeServer::ServeServer(ServeSettings settings)
-    : settings_(std::move(settings)), nodes_(settings_.nodes),
+    : settings_(std::move(settings)), nodes_(settings_.nodes), guard_(guardSettings(settings_)),
       logPath_(HostFiles::pathIn(BbsFolder(settings_.directory).directory(), ServeLog::fileName)) {}
 
 ServeServer::~ServeServer() {
-  if (listener_ >= 0)
-    close(listener_);
+  for (int listener : {listener_, sshListener_})
+    if (listener >= 0)
+      close(listener);
+  for (Waiting &caller : waiting_)
+    close(caller.socket);
 }
 
 std::string ServeServer::busyText(int nodes) {
@@ -63,72 +80,156 @@ void ServeServer::log(int node, bool error, const std::string &text) {
   ServeLog::write(logPath_, node, error, text);
 }
 
-bool ServeServer::listen(std::string &error) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(settings_.port));
-  if (inet_pton(AF_INET, settings_.address.c_str(), &address.sin_addr) != 1) {
-    error = "not an IPv4 address: " + settings_.address;
+bool ServeServer::listenOn(const std::string &address, int port, int &listener, int &bound,
+                           std::string &error) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV | AI_PASSIVE;
+  addrinfo *found = nullptr;
+  std::string where = ServeSettings::joinAddress(address, port);
+  if (getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 ||
+      found == nullptr) {
+    error = "not an IPv4 or IPv6 address: " + address;
     return false;
   }
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listener = socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   int on = 1;
-  if (listener_ < 0 || setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-      bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-      ::listen(listener_, backlog) != 0) {
-    error = "cannot listen on " + settings_.address + ":" + std::to_string(settings_.port) + ": " +
-            std::strerror(errno);
+  bool ok = listener >= 0 && setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
+            bind(listener, found->ai_addr, found->ai_addrlen) == 0 &&
+            ::listen(listener, backlog) == 0;
+  freeaddrinfo(found);
+  if (!ok) {
+    error = "cannot listen on " + where + ": " + std::strerror(errno);
     return false;
   }
-  socklen_t length = sizeof address;
-  getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length);
-  port_ = ntohs(address.sin_port);
-  log(0, false,
-      "listening on " + settings_.address + ":" + std::to_string(port_) + " with " +
-          std::to_string(settings_.nodes) + " nodes");
+  sockaddr_storage local{};
+  socklen_t length = sizeof local;
+  getsockname(listener, reinterpret_cast<sockaddr *>(&local), &length);
+  bound = ntohs(local.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6 &>(local).sin6_port
+                                            : reinterpret_cast<sockaddr_in &>(local).sin_port);
   return true;
 }
 
-void ServeServer::accept() {
-  sockaddr_in peer{};
-  socklen_t length = sizeof peer;
-  int caller = ::accept4(listener_, reinterpret_cast<sockaddr *>(&peer), &length, SOCK_CLOEXEC);
-  if (caller < 0)
+bool ServeServer::listen(std::string &error) {
+  if (settings_.telnet) {
+    if (!listenOn(settings_.address, settings_.port, listener_, port_, error))
+      return false;
+    log(0, false,
+        "listening on " + ServeSettings::joinAddress(settings_.address, port_) + " with " +
+            std::to_string(settings_.nodes) + " nodes");
+  }
+  if (settings_.ssh) {
+    error = "SSH is not part of this build";
+    return false;
+  }
+  if (!guard_.isReady())
+    log(0, true, "no shared memory for the count of failed log-ons: log-ons are not slowed");
+  return true;
+}
+
+void ServeServer::refuse(const Waiting &caller, const std::string &text, const std::string &why) {
+  // One try to say why, never a wait: the socket's buffer takes a short text at once.
+  if (!text.empty() && caller.kind == Kind::Telnet)
+    ::send(caller.socket, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  shutdown(caller.socket, SHUT_RDWR);
+  close(caller.socket);
+  Refusals &noted = refusals_[caller.address];
+  std::int64_t now = CallLimits::nowMs();
+  if (noted.lastNoteMs != 0 && now - noted.lastNoteMs < refusalNoteMs) {
+    ++noted.since;
     return;
-  std::string from = peerText(peer);
+  }
+  std::string more =
+      noted.since > 0 ? " (and " + std::to_string(noted.since) + " more since the last note)" : "";
+  noted = Refusals{now, 0};
+  log(0, false, "call from " + caller.peer + " turned away: " + why + more);
+}
+
+int ServeServer::callsFrom(const std::string &address) const {
+  int count = 0;
+  for (const auto &[process, from] : addresses_)
+    count += from == address ? 1 : 0;
+  for (const Waiting &caller : waiting_)
+    count += caller.address == address ? 1 : 0;
+  return count;
+}
+
+void ServeServer::accept(int listener, Kind kind) {
+  sockaddr_storage peer{};
+  socklen_t length = sizeof peer;
+  int socket = ::accept4(listener, reinterpret_cast<sockaddr *>(&peer), &length, SOCK_CLOEXEC);
+  if (socket < 0)
+    return;
+  Waiting caller{socket, kind, "", "", CallLimits::nowMs() + freeNodeWaitMs};
+  peerOf(peer, length, caller.address, caller.peer);
   // Keys are answered with small writes; none of them may wait for the caller's acknowledgement.
   int on = 1;
-  setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  int node = nodes_.acquire(-1);
-  // A caller who has just hung up frees the node a moment after his connection closed.
-  for (int wait = 0; node == 0 && wait < freeNodeWaits; ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(freeNodeWaitMs));
-    reap(false);
-    node = nodes_.acquire(-1);
+  setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  if (guard_.bannedForMs(caller.address) > 0) {
+    refuse(caller, "\r\nToo many failed log-ons from your address. Please call again later.\r\n",
+           "address banned after failed log-ons");
+    return;
   }
+  if (settings_.perAddress > 0 && nodes_.busy() < nodes_.size() &&
+      callsFrom(caller.address) >= settings_.perAddress) {
+    refuse(caller,
+           "\r\nThere are " + std::to_string(settings_.perAddress) +
+               " calls from your address already. Please call again later.\r\n",
+           std::to_string(settings_.perAddress) + " calls at once from this address");
+    return;
+  }
+  place(std::move(caller), true);
+}
+
+void ServeServer::place(Waiting caller, bool mayWait) {
+  int node = nodes_.acquire(-1);
   if (node == 0) {
-    sendAll(caller, busyText(settings_.nodes));
-    shutdown(caller, SHUT_RDWR);
-    close(caller);
-    log(0, false, "call from " + from + " turned away: all nodes busy");
+    if (mayWait && waiting_.size() < queueLimit) {
+      waiting_.push_back(std::move(caller));
+      return;
+    }
+    refuse(caller, busyText(settings_.nodes), "all nodes busy");
     return;
   }
   pid_t child = fork();
   if (child == 0) {
-    close(listener_);
+    for (int listener : {listener_, sshListener_})
+      if (listener >= 0)
+        close(listener);
+    for (Waiting &other : waiting_)
+      if (other.socket != caller.socket)
+        close(other.socket);
     ServeNode::watchSignals();
-    int result = ServeNode(settings_, node, caller, from).run();
-    shutdown(caller, SHUT_RDWR);
-    close(caller);
+    ServeNode serving(settings_, node, caller.socket, caller.peer, caller.address, &guard_);
+    int result = serving.run();
+    shutdown(caller.socket, SHUT_RDWR);
+    close(caller.socket);
     _exit(result);
   }
-  close(caller);
+  close(caller.socket);
   if (child < 0) {
     nodes_.release(-1);
     log(node, true, std::string("cannot start a node process: ") + std::strerror(errno));
     return;
   }
   nodes_.assign(node, child);
+  addresses_[child] = caller.address;
+}
+
+void ServeServer::placeWaiting() {
+  std::int64_t now = CallLimits::nowMs();
+  std::vector<Waiting> queue;
+  queue.swap(waiting_);
+  for (std::size_t i = 0; i < queue.size(); ++i) {
+    if (nodes_.busy() < nodes_.size()) {
+      place(std::move(queue[i]), false);
+    } else if (queue[i].untilMs <= now) {
+      refuse(queue[i], busyText(settings_.nodes), "all nodes busy");
+    } else {
+      waiting_.push_back(std::move(queue[i]));
+    }
+  }
 }
 
 void ServeServer::reap(bool wait) {
@@ -138,6 +239,7 @@ void ServeServer::reap(bool wait) {
     if (child <= 0)
       return;
     int node = nodes_.release(child);
+    addresses_.erase(child);
     if (WIFSIGNALED(status))
       log(node, true,
           "node process " + std::to_string(child) + " ended by signal " +
@@ -150,6 +252,9 @@ void ServeServer::reap(bool wait) {
 }
 
 void ServeServer::stopNodes() {
+  for (Waiting &caller : waiting_)
+    refuse(caller, busyText(settings_.nodes), "the server stops");
+  waiting_.clear();
   for (pid_t child : nodes_.processes())
     kill(child, SIGTERM);
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(stopWaitSeconds);
@@ -165,11 +270,28 @@ void ServeServer::stopNodes() {
 
 int ServeServer::run(const volatile std::sig_atomic_t &stop) {
   while (stop == 0) {
-    pollfd waiting{listener_, POLLIN, 0};
-    int ready = poll(&waiting, 1, acceptWaitMs);
+    pollfd waiting[2];
+    nfds_t count = 0;
+    Kind kinds[2];
+    if (listener_ >= 0) {
+      waiting[count] = {listener_, POLLIN, 0};
+      kinds[count++] = Kind::Telnet;
+    }
+    if (sshListener_ >= 0) {
+      waiting[count] = {sshListener_, POLLIN, 0};
+      kinds[count++] = Kind::Ssh;
+    }
+    int ready = poll(waiting, count, waiting_.empty() ? acceptWaitMs : queueWaitMs);
     reap(false);
+    placeWaiting();
+    for (const std::string &address : guard_.endedBans()) {
+      refusals_.erase(address);
+      log(0, false, "ban of address " + address + " ended");
+    }
     if (ready > 0 && stop == 0)
-      accept();
+      for (nfds_t i = 0; i < count; ++i)
+        if (waiting[i].revents & POLLIN)
+          accept(waiting[i].fd, kinds[i]);
   }
   stopNodes();
   log(0, false, "stopped");

@@ -9,7 +9,8 @@
 namespace {
 
 constexpr int keyWaitMilliseconds = 1000;
-constexpr int maximumSecretLength = 40;
+// One character more than a password may have, so that a longer one is refused, not cut.
+constexpr int maximumSecretLength = static_cast<int>(PasswordHash::maximumPasswordLength) + 1;
 
 std::string trimmed(const std::string &text) {
   std::size_t first = text.find_first_not_of(' ');
@@ -82,6 +83,11 @@ bool SignUp::askPassword(std::string &password) {
       session_.hostText("\x01The password needs at least 4 characters.\x07\n");
       continue;
     }
+    if (password.size() > PasswordHash::maximumPasswordLength) {
+      session_.hostText("\x01The password may have at most " +
+                        std::to_string(PasswordHash::maximumPasswordLength) + " characters.\x07\n");
+      continue;
+    }
     std::string again;
     session_.hostText("\x03The password again: \x07");
     if (!readSecret(again))
@@ -100,6 +106,8 @@ int SignUp::offer() {
   session_.hostText("\n");
   if (!isNew || session_.ended() != SessionEnd::None)
     return -1;
+  if (onStart)
+    onStart();
 
   std::string name;
   std::string password;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "host/bbs/BbsUserStore.h"
@@ -22,6 +23,9 @@ public:
   // The whole form; the new record number, or -1 when the caller is not new, gave up, hung up or
   // the user could not be stored (said to the caller and logged).
   int offer();
+
+  // Called when the caller has said he is new, before the form.
+  std::function<void()> onStart;
 
 private:
   bool askName(std::string &name);

@@ -33,7 +33,7 @@ std::int64_t nowMs() {
 
 } // namespace
 
-TelnetTerminal::TelnetTerminal(int socket) : socket_(socket), lastInputMs_(nowMs()) {
+TelnetTerminal::TelnetTerminal(int socket) : socket_(socket) {
   telnet_ = telnet_init(options, &TelnetTerminal::onEvent, 0, this);
   if (telnet_ == nullptr)
     closed_ = true;
@@ -146,7 +146,7 @@ void TelnetTerminal::handle(telnet_event_t &event) {
 
 void TelnetTerminal::received(const char *bytes, std::size_t size) {
   if (size > 0)
-    lastInputMs_ = nowMs();
+    limits_.input();
   for (std::size_t i = 0; i < size; ++i) {
     unsigned char byte = static_cast<unsigned char>(bytes[i]);
     bool afterCr = lastWasCr_;
@@ -179,11 +179,24 @@ void TelnetTerminal::subnegotiation(unsigned char option, const char *bytes, std
 }
 
 void TelnetTerminal::sendRaw(const char *bytes, std::size_t size) {
+  // The node never blocks in send: a caller who does not take the bytes for the drain limit is
+  // hung up, so he cannot hold the node.
   std::size_t done = 0;
   while (done < size && !closed_) {
-    ssize_t n = ::send(socket_, bytes + done, size - done, MSG_NOSIGNAL);
+    ssize_t n = ::send(socket_, bytes + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR)
       continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd waiting{socket_, POLLOUT, 0};
+      int ready = poll(&waiting, 1, limits_.drainWaitMs());
+      if (ready == 0) {
+        limits_.drained();
+        closed_ = true;
+      } else if (ready < 0 && errno != EINTR) {
+        closed_ = true;
+      }
+      continue;
+    }
     if (n <= 0)
       closed_ = true;
     else
@@ -192,7 +205,7 @@ void TelnetTerminal::sendRaw(const char *bytes, std::size_t size) {
 }
 
 bool TelnetTerminal::write(const std::string &bytes) {
-  if (closed_ || stopped())
+  if (closed_ || limits_.stopped())
     return false;
   if (binaryOutput_) {
     telnet_send(telnet_, bytes.data(), bytes.size());
@@ -210,8 +223,8 @@ bool TelnetTerminal::write(const std::string &bytes) {
   return !closed_;
 }
 
-bool TelnetTerminal::stopped() const {
-  return stopFlag_ != nullptr && *stopFlag_ != 0;
+bool TelnetTerminal::stopped() {
+  return limits_.expired() != CallLimits::Reason::None;
 }
 
 bool TelnetTerminal::pump(int timeoutMs) {
@@ -244,10 +257,6 @@ int TelnetTerminal::readByte(int timeoutMs) {
     if (closed_ || stopped())
       return hungUp;
     std::int64_t now = nowMs();
-    if (idleLimitSeconds_ > 0 && now - lastInputMs_ >= idleLimitSeconds_ * 1000LL) {
-      idledOut_ = true;
-      return hungUp;
-    }
     std::int64_t left = deadline < 0 ? pollSliceMs : deadline - now;
     if (left < 0)
       left = 0;
@@ -259,7 +268,7 @@ int TelnetTerminal::readByte(int timeoutMs) {
 
 void TelnetTerminal::relayed(const char *bytes, std::size_t size) {
   if (size > 0)
-    lastInputMs_ = nowMs();
+    limits_.input();
   for (std::size_t i = 0; i < size; ++i) {
     // Without binary input the client sends a bare CR as CR NUL; the NUL is the network's.
     bool afterCr = relayCr_;
@@ -300,7 +309,7 @@ int TelnetTerminal::relay(int programEnd, int waitMs) {
   if (flags >= 0 && (flags & O_NONBLOCK) == 0)
     fcntl(programEnd, F_SETFL, flags | O_NONBLOCK);
   // A transfer counts as the caller's activity, however long one direction stays quiet.
-  lastInputMs_ = nowMs();
+  limits_.input();
   lastWasCr_ = false;
 
   constexpr std::size_t holdLimit = 64 * 1024;

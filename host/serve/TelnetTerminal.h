@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "host/serve/CallLimits.h"
 #include "host/terminal/Terminal.h"
 
 struct telnet_t;
@@ -20,8 +21,8 @@ union telnet_event_t;
 // arrive as CR, a lone LF as CR. Output bytes 0xFF are doubled by libtelnet; while the client
 // has not agreed to binary output, a bare CR goes out as CR NUL.
 //
-// The connection counts as hung up when the socket closes or fails, when the stop flag (set by
-// a signal handler) is raised, or when the caller sent nothing for the idle limit.
+// The connection counts as hung up when the socket closes or fails, or when one of the call's
+// limits ends it (CallLimits: the stop flag, the idle, log-on and drain limits).
 class TelnetTerminal : public Terminal {
 public:
   explicit TelnetTerminal(int socket);
@@ -53,10 +54,12 @@ public:
 
   // Seconds without a byte from the caller after which the connection counts as hung up; 0:
   // never.
-  void setIdleLimit(int seconds) { idleLimitSeconds_ = seconds; }
-  bool idledOut() const { return idledOut_; }
+  void setIdleLimit(int seconds) { limits_.setIdleLimit(seconds); }
+  bool idledOut() const { return limits_.reason() == CallLimits::Reason::Idle; }
   // A flag that a signal handler raises to end the call.
-  void setStopFlag(const volatile std::sig_atomic_t *flag) { stopFlag_ = flag; }
+  void setStopFlag(const volatile std::sig_atomic_t *flag) { limits_.setStopFlag(flag); }
+  // Every limit of the call.
+  CallLimits &limits() { return limits_; }
 
   // What the client told: window size (0 while unknown), terminal speed in bps (0 while
   // unknown), terminal type (empty while unknown).
@@ -78,7 +81,7 @@ private:
   void sendRaw(const char *bytes, std::size_t size);
   // Reads what the socket holds within timeoutMs; false when nothing came.
   bool pump(int timeoutMs);
-  bool stopped() const;
+  bool stopped();
   // Hands the caller's data to the program while relaying; false once the program's end is gone.
   void relayed(const char *bytes, std::size_t size);
   bool flushToProgram(int programEnd);
@@ -93,10 +96,7 @@ private:
   bool relaying_ = false;
   bool relayCr_ = false;
   std::string toProgram_; // the caller's bytes the program has not taken yet
-  bool idledOut_ = false;
-  int idleLimitSeconds_ = 0;
-  std::int64_t lastInputMs_ = 0;
-  const volatile std::sig_atomic_t *stopFlag_ = nullptr;
+  CallLimits limits_;
   // One bit per option: the reports the client agreed to send that have not come yet.
   std::uint64_t awaitedReports_ = 0;
   int columns_ = 0;

@@ -173,7 +173,10 @@ TEST_F(ServeLoad, ThirtyTwoCallersUseTheBankForAMinuteWhileTheBankbookIsMaintain
   constexpr int callerCount = 32;
   addCallers(callerCount);
   std::string error;
-  ASSERT_TRUE(server_.start({"--nodes", std::to_string(callerCount), "--probe", "1000"}, error))
+  // Every caller comes from loopback: the address may hold every node.
+  ASSERT_TRUE(server_.start({"--nodes", std::to_string(callerCount), "--per-address",
+                             std::to_string(callerCount), "--probe", "1000"},
+                            error))
       << error;
 
   std::vector<std::unique_ptr<BankCaller>> callers;
@@ -222,7 +225,10 @@ TEST_F(ServeLoad, AKilledNodeAndADroppedTransferLeaveTheOthersAndTheBooksSound) 
   constexpr int callerCount = 8;
   addCallers(callerCount);
   std::string error;
-  ASSERT_TRUE(server_.start({"--nodes", std::to_string(callerCount)}, error)) << error;
+  ASSERT_TRUE(server_.start(
+      {"--nodes", std::to_string(callerCount), "--per-address", std::to_string(callerCount)},
+      error))
+      << error;
 
   // Callers 2 and up use the bank meanwhile.
   std::vector<std::unique_ptr<BankCaller>> callers;

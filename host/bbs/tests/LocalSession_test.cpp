@@ -85,7 +85,11 @@ TEST_F(LocalSessionTest, ThreeFailedTriesEndTheCall) {
   EXPECT_EQ(user("Sysop"), before);
   std::vector<unsigned char> log = folder.bytes("bbs/Tvxhost.Log");
   std::string hostLog(log.begin(), log.end());
-  EXPECT_NE(hostLog.find("Failed log-on as \"Nobody Here\""), std::string::npos);
+  // A name of the user base is logged as typed; any other text may be a password and is not.
+  EXPECT_NE(hostLog.find("Failed log-on as \"Sysop\""), std::string::npos);
+  EXPECT_NE(hostLog.find("Failed log-on as \"SYSOP\""), std::string::npos);
+  EXPECT_NE(hostLog.find("Failed log-on with an unknown name"), std::string::npos);
+  EXPECT_EQ(hostLog.find("Nobody Here"), std::string::npos);
   EXPECT_EQ(hostLog.find("guess"), std::string::npos) << "passwords are never logged";
   EXPECT_EQ(hostLog.find("demo"), std::string::npos);
 }

@@ -85,7 +85,9 @@ bool ServerProcess::makeBbs(std::string &error) {
 
 bool ServerProcess::start(const std::vector<std::string> &words, std::string &error) {
   std::vector<std::string> command = serverCommand();
-  command.insert(command.end(), {"--dir", bbs_, "--listen", "127.0.0.1:0"});
+  bool six = listenAddress_.find(':') != std::string::npos;
+  std::string listen = six ? "[" + listenAddress_ + "]:0" : listenAddress_ + ":0";
+  command.insert(command.end(), {"--dir", bbs_, "--listen", listen});
   command.insert(command.end(), words.begin(), words.end());
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) {
@@ -104,7 +106,7 @@ bool ServerProcess::start(const std::vector<std::string> &words, std::string &er
   close(pipeEnds[1]);
   std::string text;
   long long end = nowMs() + 10000;
-  const std::string marker = "listening on 127.0.0.1:";
+  const std::string marker = "listening on " + listen.substr(0, listen.size() - 1);
   auto announced = [&text, &marker] {
     std::size_t at = text.find(marker);
     return at != std::string::npos && text.find('\n', at) != std::string::npos;

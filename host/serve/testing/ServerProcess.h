@@ -28,6 +28,8 @@ public:
   const std::string &bbsDirectory() const { return bbs_; }
   std::string path(const std::string &name) const { return bbs_ + "/" + name; }
 
+  // The telnet address the server is started on (default 127.0.0.1, on a free port).
+  void setListenAddress(const std::string &address) { listenAddress_ = address; }
   // Starts the server on the BBS with the extra words; waits until it listens.
   bool start(const std::vector<std::string> &words, std::string &error);
   // Stops it; true when it ended by itself within the wait, with exit code 0.
@@ -45,4 +47,5 @@ private:
   std::string bbs_;
   pid_t pid_ = -1;
   int port_ = 0;
+  std::string listenAddress_ = "127.0.0.1";
 };

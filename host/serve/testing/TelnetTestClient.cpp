@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <libtelnet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -47,27 +48,47 @@ TelnetTestClient::~TelnetTestClient() {
     telnet_free(telnet_);
 }
 
+void TelnetTestClient::setAddresses(const std::string &server, const std::string &source) {
+  serverAddress_ = server;
+  sourceAddress_ = source;
+}
+
 bool TelnetTestClient::connect(int port, int timeoutMs) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  addrinfo *server = nullptr;
+  addrinfo *source = nullptr;
+  if (getaddrinfo(serverAddress_.c_str(), std::to_string(port).c_str(), &hints, &server) != 0)
+    return false;
+  if (!sourceAddress_.empty() && getaddrinfo(sourceAddress_.c_str(), "0", &hints, &source) != 0) {
+    freeaddrinfo(server);
+    return false;
+  }
+  bool done = false;
   long long end = nowMs() + timeoutMs;
-  while (nowMs() < end) {
-    socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  while (!done && nowMs() < end) {
+    socket_ = socket(server->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (socket_ < 0)
-      return false;
-    if (::connect(socket_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+      break;
+    if (receiveBuffer_ > 0)
+      setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer_, sizeof receiveBuffer_);
+    if ((source == nullptr || bind(socket_, source->ai_addr, source->ai_addrlen) == 0) &&
+        ::connect(socket_, server->ai_addr, server->ai_addrlen) == 0) {
       int on = 1;
       setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
       closed_ = false;
-      return true;
+      done = true;
+      break;
     }
     close(socket_);
     socket_ = -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return false;
+  freeaddrinfo(server);
+  if (source != nullptr)
+    freeaddrinfo(source);
+  return done;
 }
 
 void TelnetTestClient::hangUp() {

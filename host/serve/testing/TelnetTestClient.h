@@ -28,8 +28,14 @@ public:
   TelnetTestClient(const TelnetTestClient &) = delete;
   TelnetTestClient &operator=(const TelnetTestClient &) = delete;
 
-  // Connects to 127.0.0.1:port; false when that fails within timeoutMs.
+  // Connects to the server's address (127.0.0.1 unless set) at port; false when that fails
+  // within timeoutMs.
   bool connect(int port, int timeoutMs = 5000);
+  // The server's address and the caller's own (IPv4 or IPv6; an empty source: the system's
+  // choice), for the calls that follow.
+  void setAddresses(const std::string &server, const std::string &source);
+  // A small receive buffer, so that a caller who stops reading stops the server's output soon.
+  void setReceiveBuffer(int bytes) { receiveBuffer_ = bytes; }
   // Drops the connection at once (a caller who hangs up).
   void hangUp();
   bool connected() const { return socket_ >= 0 && !closed_; }
@@ -86,4 +92,7 @@ private:
   bool serverEchoes_ = false;
   bool binaryFromServer_ = false;
   int relayEnd_ = -1; // while relaying, the server's data goes here
+  std::string serverAddress_ = "127.0.0.1";
+  std::string sourceAddress_;
+  int receiveBuffer_ = 0;
 };

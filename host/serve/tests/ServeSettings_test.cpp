@@ -69,3 +69,63 @@ TEST(ServeSettings, BadWordsAreRefusedWithAReason) {
     EXPECT_NE(error.find(c.inError), std::string::npos) << error;
   }
 }
+
+TEST(ServeSettings, AddressesMayBeIPv4OrBracketedIPv6) {
+  struct Case {
+    const char *text;
+    bool valid;
+    const char *address;
+    int port;
+  };
+  const Case cases[] = {
+      {"127.0.0.1:23", true, "127.0.0.1", 23},
+      {"[::1]:2323", true, "::1", 2323},
+      {"[::]:0", true, "::", 0},
+      {"::1:2323", false, "", 0}, // without brackets the port cannot be told from the address
+      {"[::1]", false, "", 0},
+      {"[]:23", false, "", 0},
+      {"host:65536", false, "", 0},
+  };
+  for (const Case &c : cases) {
+    std::string address;
+    int port = -1;
+    EXPECT_EQ(ServeSettings::splitAddress(c.text, address, port), c.valid) << c.text;
+    if (c.valid) {
+      EXPECT_EQ(address, c.address) << c.text;
+      EXPECT_EQ(port, c.port) << c.text;
+      EXPECT_EQ(ServeSettings::joinAddress(address, port), c.text);
+    }
+  }
+}
+
+TEST(ServeSettings, TheGuardsHaveDefaultsAndTheirWords) {
+  ServeSettings defaults;
+  std::string error;
+  ASSERT_TRUE(parse({}, defaults, error)) << error;
+  EXPECT_EQ(defaults.failDelayMs, 1000);
+  EXPECT_EQ(defaults.banAfter, 10);
+  EXPECT_EQ(defaults.banSeconds, 900);
+  EXPECT_EQ(defaults.logOnSeconds, 60);
+  EXPECT_EQ(defaults.drainSeconds, 30);
+  EXPECT_EQ(defaults.perAddress, 2);
+  EXPECT_TRUE(defaults.telnet);
+  EXPECT_FALSE(defaults.ssh);
+
+  ServeSettings settings;
+  ASSERT_TRUE(parse({"--fail-delay", "0", "--ban-after", "0", "--ban", "60", "--logon-time", "0",
+                     "--drain", "5", "--per-address", "0", "--listen", "[::]:23"},
+                    settings, error))
+      << error;
+  EXPECT_EQ(settings.failDelayMs, 0);
+  EXPECT_EQ(settings.banAfter, 0);
+  EXPECT_EQ(settings.banSeconds, 60);
+  EXPECT_EQ(settings.logOnSeconds, 0);
+  EXPECT_EQ(settings.drainSeconds, 5);
+  EXPECT_EQ(settings.perAddress, 0);
+  EXPECT_EQ(settings.address, "::");
+  EXPECT_EQ(settings.port, 23);
+
+  ServeSettings refused;
+  EXPECT_FALSE(parse({"--no-telnet"}, refused, error));
+  EXPECT_NE(error.find("--ssh"), std::string::npos) << error;
+}

@@ -12,75 +12,14 @@
 #include "host/bbs/UserBase.h"
 #include "host/serve/testing/ServerProcess.h"
 #include "host/serve/testing/TelnetTestClient.h"
+#include "host/serve/tests/ServerFixture.h"
 #include "lastcall/CallerLogRecord.h"
 
 namespace {
 
-constexpr const char *anna = "Anna Koivu";
-constexpr const char *password = "caller";
+using namespace serve_test;
 
-std::size_t occurrences(const std::string &text, const std::string &part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++count;
-  return count;
-}
-
-std::string readFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class Server : public ::testing::Test {
-protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(server_.makeBbs(error)) << error;
-  }
-
-  void start(std::vector<std::string> words = {}) {
-    words.insert(words.end(), {"--probe", "500"});
-    std::string error;
-    ASSERT_TRUE(server_.start(words, error)) << error;
-  }
-
-  std::unique_ptr<TelnetTestClient> call(TelnetTestClient::Terminal terminal = {}) {
-    auto client = std::make_unique<TelnetTestClient>(terminal);
-    EXPECT_TRUE(client->connect(server_.port()));
-    return client;
-  }
-
-  // Logs on with name and password; true once the main menu asks for a choice.
-  static bool logOn(TelnetTestClient &client, const std::string &name,
-                    const std::string &secret = password) {
-    return client.expect("Your name: ") && client.send(name + "\r") && client.expect("Password:") &&
-           client.send(secret + "\r") && client.expect("Your choice: ");
-  }
-
-  BbsUser user(const std::string &name) {
-    UserBase base{BbsFolder(server_.bbsDirectory())};
-    BbsUser record;
-    int number = base.find(name);
-    EXPECT_GE(number, 0) << name;
-    if (number >= 0) {
-      EXPECT_TRUE(base.read(number, record));
-    }
-    return record;
-  }
-
-  std::vector<CallerLogRecord> callerLog() {
-    std::string bytes = readFile(server_.path("BINLOG.TX"));
-    std::vector<CallerLogRecord> records;
-    for (std::size_t at = 0; at + CallerLog::recordSize <= bytes.size();
-         at += CallerLog::recordSize)
-      records.emplace_back(reinterpret_cast<const std::uint8_t *>(bytes.data() + at));
-    return records;
-  }
-
-  ServerProcess server_;
-};
+class Server : public ServerTest {};
 
 TEST_F(Server, ACallIsLoggedOnServedAndRecordedWithNodeAndSpeed) {
   start();
@@ -141,7 +80,7 @@ TEST_F(Server, NodesAreNumberedFromOneAndCallersPastTheLastHearTheLinesAreBusy) 
 }
 
 TEST_F(Server, ThreeFailedTriesEndTheCall) {
-  start();
+  start({"--fail-delay", "50"});
   auto client = call();
   const char *names[] = {anna, "Nobody Here", anna};
   for (const char *name : names) {
@@ -154,7 +93,10 @@ TEST_F(Server, ThreeFailedTriesEndTheCall) {
   EXPECT_TRUE(client->expect("Too many failed tries. Good-bye."));
   EXPECT_TRUE(client->waitForClose());
   ASSERT_TRUE(server_.waitForLog("node process ended with code 1"));
-  EXPECT_EQ(occurrences(server_.log(), "! Failed log-on as"), 3u);
+  // Anna's name is logged; a name that is none of the user base's may be a password.
+  EXPECT_EQ(occurrences(server_.log(), "! Failed log-on as \"Anna Koivu\""), 2u);
+  EXPECT_EQ(occurrences(server_.log(), "! Failed log-on with an unknown name"), 1u);
+  EXPECT_EQ(server_.log().find("Nobody Here"), std::string::npos);
   EXPECT_EQ(server_.log().find("wrong"), std::string::npos); // no password in the log
 }
 
