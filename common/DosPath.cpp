@@ -59,6 +59,21 @@ const Drive *findDrive(char letter) {
   return nullptr;
 }
 
+} // namespace
+
+char DosPath::driveOf(const char *dosPath) {
+  if (dosPath == nullptr || !std::isalpha(static_cast<unsigned char>(dosPath[0])) ||
+      dosPath[1] != ':')
+    return 0;
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(dosPath[0])));
+}
+
+bool DosPath::isMapped(char letter) {
+  return findDrive(letter) != nullptr;
+}
+
+namespace {
+
 // Whether path equals root or lies below it; rest receives the part below.
 bool below(const std::string &path, const std::string &root, std::string &rest) {
   if (root == "/") {

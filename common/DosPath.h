@@ -63,6 +63,12 @@ public:
   // (no extension in the pattern) also only those.
   static bool matchesPattern(const char *pattern, const char *name);
 
+  // The drive letter a DOS path names ("C:\\A" and "c:A" name C), or 0 for a
+  // path without one.
+  static char driveOf(const char *dosPath);
+  // Whether TVX_DRIVES maps the drive letter to a folder.
+  static bool isMapped(char letter);
+
   static bool exists(const char *dosPath);
   static bool isDirectory(const char *dosPath);
   static int removeFile(const char *dosPath);

@@ -10,7 +10,7 @@ bool clearAccounts(UtilityContext &context) {
   const AccountOffsets &layout = AccountOffsets::of(AccountLayout::extensionRecord);
   RecordRewrite rewrite(context.usersFileName(), layout.recordSize);
   if (!rewrite.open()) {
-    console.error("Error: Can't open " + rewrite.failedName() + "...\n\a");
+    console.cannotOpen(rewrite.failedName());
     return false;
   }
   console.print("\xfe ");

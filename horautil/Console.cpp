@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/screen/text/Spinner.h"
+#include "horautil/DriveHint.h"
 
 namespace {
 
@@ -46,4 +47,8 @@ void Console::spin() {
     print(mark);
     std::fflush(output_);
   }
+}
+
+void Console::cannotOpen(const String &name) {
+  error("Error: Can't open " + name + "...\n" + unmappedDriveHint(name.text()).c_str() + "\a");
 }

@@ -22,6 +22,9 @@ public:
   void print(long number);
   void error(const char *text);
   void error(const String &text) { error(text.text()); }
+  // "Error: Can't open NAME...": with the drive to map when the name's drive
+  // is not mapped (TVX_DRIVES), then the bell.
+  void cannotOpen(const String &name);
 
   // The title of a command: the text centred in 79 columns, a line of 0xC4
   // as long as the text centred the same way, and an empty line.

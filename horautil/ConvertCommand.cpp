@@ -57,7 +57,7 @@ bool convertRatsAccounts(UtilityContext &context, int optionCount, char **option
 
   RatsFile rats(options[0]);
   if (!rats.open(DataFile::modeRead, 4096)) {
-    console.error("Error: Can't open " + rats.name() + "...\n\a");
+    console.cannotOpen(rats.name());
     return false;
   }
   const std::int32_t count = rats.count();
@@ -85,7 +85,7 @@ bool convertRatsAccounts(UtilityContext &context, int optionCount, char **option
   const AccountOffsets &layout = AccountOffsets::of(AccountLayout::extensionRecord);
   RecordRewrite rewrite(context.usersFileName(), layout.recordSize);
   if (!rewrite.open()) {
-    console.error("Error: Can't open " + rewrite.failedName() + "...\n\a");
+    console.cannotOpen(rewrite.failedName());
     return false;
   }
   console.print("\xfe ");

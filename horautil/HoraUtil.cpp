@@ -14,6 +14,7 @@
 #include "horautil/ClearCommand.h"
 #include "horautil/CommandTable.h"
 #include "horautil/ConvertCommand.h"
+#include "horautil/DriveHint.h"
 #include "horautil/MaintenanceCommand.h"
 #include "horautil/ReportCommand.h"
 #include "horautil/UtilityContext.h"
@@ -39,6 +40,14 @@ const char *const usageLines[] = {
     "\t                                   bankbook record.\n",
     "\t             <ratspath> .........: path (without the filename) to your\n",
     "\t                                   RATS database.\n\n",
+    // Where the program finds the BBS on Linux.
+    "\tEnvironment:\n",
+    "\t  TVX_DRIVES .........: maps DOS drives to Linux folders, for example\n",
+    "\t                        TVX_DRIVES=\"C=/srv/bbs\" (entries separated by \";\").\n",
+    "\t  TALVENIX ...........: the host's system directory with Config.Tvx, for\n",
+    "\t                        example C:\\ (TX or RA when it is not set).\n",
+    "\t  HORAVEX ............: the bank's directory with Horavex.Ini and\n",
+    "\t                        Horavex.Bin; without it the folder of HoraUtil.\n\n",
 };
 
 } // namespace
@@ -86,7 +95,7 @@ int runHoraUtil(int count, char **words, Console &console) {
   HostConfig config(systemDirectory(path.text()).text(), configFile);
   if (!config.load()) {
     console.error("Error: Can't read the Talvenix configuration file\n  (" + config.name() +
-                  ")!\n\a");
+                  ")!\n" + unmappedDriveHint(config.name().text()).c_str() + "\a");
     return 1;
   }
 

@@ -40,7 +40,7 @@ bool removeOldRecords(UtilityContext &context, int optionCount, char **options) 
 
   RecordRewrite rewrite(context.bankbookFileName(), BankbookRecord::size);
   if (!rewrite.open()) {
-    console.error("Error: Can't open " + rewrite.failedName() + "...\n\a");
+    console.cannotOpen(rewrite.failedName());
     return false;
   }
   console.print("\xfe ");

@@ -192,13 +192,13 @@ bool writeReport(UtilityContext &context, int optionCount, char **options) {
 
   Bankbook bankbook(context.bankDirectory.text());
   if (!bankbook.open(Bankbook::readMode)) {
-    console.error("Error: Can't open " + bankbook.name() + "...\n\a");
+    console.cannotOpen(bankbook.name());
     return false;
   }
   const AccountOffsets &layout = AccountOffsets::of(AccountLayout::extensionRecord);
   RecordReader users(context.usersFileName(), layout.recordSize);
   if (!users.open()) {
-    console.error("Error: Can't open " + users.name() + "...\n\a");
+    console.cannotOpen(users.name());
     return false;
   }
 
@@ -219,7 +219,7 @@ bool writeReport(UtilityContext &context, int optionCount, char **options) {
   report.setPageLength(reportPageLength);
   report.setTitle(title.text());
   if (!report.open(reportName.text(), DataFile::modeCreate | DataFile::modeText, 4096)) {
-    console.error("Error: Can't open " + reportName + "...\n\a");
+    console.cannotOpen(reportName);
     return false;
   }
   report.writeHeader();

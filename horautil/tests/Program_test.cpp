@@ -77,6 +77,46 @@ TEST_F(ProgramTest, ExitCodesAndStreams) {
   EXPECT_EQ(programErrors().rfind("Error: Can't read the Talvenix configuration file\n  (", 0), 0u);
 }
 
+TEST_F(ProgramTest, AnUnmappedDriveIsNamedWithHowToMapIt) {
+  setenv("TALVENIX", "C:\\", 1);
+  setenv("HORAVEX", "C:\\", 1);
+  struct Case {
+    const char *drives; // TVX_DRIVES, or null for none
+    const char *expected;
+  } cases[] = {
+      {nullptr, "Error: Can't read the Talvenix configuration file\n  (C:\\Config.Tvx)!\n"
+                "  TVX_DRIVES is not set, so drive C: is not mapped to any folder. Map it to\n"
+                "  the BBS folder, for example:  export TVX_DRIVES=\"C=/srv/bbs\"\n\a"},
+      {"D=/tmp", "Error: Can't read the Talvenix configuration file\n  (C:\\Config.Tvx)!\n"
+                 "  Drive C: is not mapped: TVX_DRIVES=\"D=/tmp\" names no folder for it.\n"
+                 "  Add one, for example:  export TVX_DRIVES=\"D=/tmp;C=/srv/bbs\"\n\a"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.drives != nullptr ? c.drives : "no TVX_DRIVES");
+    if (c.drives != nullptr)
+      setenv("TVX_DRIVES", c.drives, 1);
+    else
+      unsetenv("TVX_DRIVES");
+    EXPECT_EQ(runProgram({"RPT", "report.txt"}), 1);
+    EXPECT_EQ(programErrors(), c.expected);
+  }
+
+  // The configuration found on C:, the bank on an unmapped drive E:.
+  setenv("TVX_DRIVES", ("C=" + root_).c_str(), 1);
+  setenv("HORAVEX", "E:\\BANK", 1);
+  EXPECT_EQ(runProgram({"MNT", "30"}), 1);
+  EXPECT_NE(programErrors().find("Error: Can't open E:\\Bank\\Horavex.Bin...\n"
+                                 "  Drive E: is not mapped: TVX_DRIVES=\"C="),
+            std::string::npos)
+      << programErrors();
+}
+
+TEST_F(ProgramTest, HelpNamesTheEnvironment) {
+  EXPECT_EQ(runProgram({"--help"}), 0);
+  for (const char *name : {"TVX_DRIVES", "TALVENIX", "HORAVEX"})
+    EXPECT_NE(programOutput().find(name), std::string::npos) << name;
+}
+
 TEST_F(ProgramTest, KilledRewriteLeavesEitherTheOldOrTheNewFile) {
   // Large enough that the copy takes a while.
   std::vector<std::uint8_t> bytes;

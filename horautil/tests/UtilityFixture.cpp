@@ -259,5 +259,12 @@ std::string usageText() {
          "\t             <maxdays> ..........: maximum number of days to keep a\n"
          "\t                                   bankbook record.\n"
          "\t             <ratspath> .........: path (without the filename) to your\n"
-         "\t                                   RATS database.\n\n";
+         "\t                                   RATS database.\n\n"
+         "\tEnvironment:\n"
+         "\t  TVX_DRIVES .........: maps DOS drives to Linux folders, for example\n"
+         "\t                        TVX_DRIVES=\"C=/srv/bbs\" (entries separated by \";\").\n"
+         "\t  TALVENIX ...........: the host's system directory with Config.Tvx, for\n"
+         "\t                        example C:\\ (TX or RA when it is not set).\n"
+         "\t  HORAVEX ............: the bank's directory with Horavex.Ini and\n"
+         "\t                        Horavex.Bin; without it the folder of HoraUtil.\n\n";
 }
