@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/messages/MessageBaseFolder.h"
+#include "host/terminal/Cp437.h"
 
 namespace {
 
@@ -25,8 +26,11 @@ const char *areaUsage =
     "  --short T    short title (up to 20 characters)\n"
     "  --qwk T      name that offline readers show (up to 20 characters)\n";
 
-const char *messagesUsage = "usage: tvxhost messages --dir DIR AREA [--text]\n"
-                            "Lists the messages posted in an area; --text shows their bodies.\n";
+const char *messagesUsage =
+    "usage: tvxhost messages --dir DIR AREA [--text] [--utf8|--cp437]\n"
+    "Lists the messages posted in an area; --text shows their bodies.\n"
+    "  --utf8      show the CP437 characters as UTF-8 (the default), as tvxhost local does\n"
+    "  --cp437     print the CP437 bytes unchanged, for a BBS terminal program\n";
 
 // Options "--name value" or "--name=value" and the other words in order.
 struct Words {
@@ -34,6 +38,8 @@ struct Words {
   std::vector<std::string> plain;
   bool help = false;
   bool text = false;
+  bool utf8 = false;
+  bool cp437 = false;
   std::string error;
 };
 
@@ -45,6 +51,10 @@ Words parseWords(int argc, char **argv, const std::vector<std::string> &valueOpt
       words.help = true;
     } else if (word == "--text") {
       words.text = true;
+    } else if (word == "--utf8") {
+      words.utf8 = true;
+    } else if (word == "--cp437") {
+      words.cp437 = true;
     } else if (word.rfind("--", 0) == 0) {
       std::string name = word.substr(2);
       std::string value;
@@ -154,8 +164,11 @@ int areaCommand(int argc, char **argv) {
   }
   if (!words.error.empty())
     return badWords(words.error, areaUsage);
-  if (words.text)
-    return badWords("unknown option --text", areaUsage);
+  if (words.text || words.utf8 || words.cp437)
+    return badWords(std::string("unknown option ") + (words.text   ? "--text"
+                                                      : words.utf8 ? "--utf8"
+                                                                   : "--cp437"),
+                    areaUsage);
   if (words.plain.empty())
     return badWords("which action: list, add or set?", areaUsage);
   std::string action = words.plain[0];
@@ -226,9 +239,26 @@ int messagesCommand(int argc, char **argv) {
   }
   if (!words.error.empty())
     return badWords(words.error, messagesUsage);
+  if (words.utf8 && words.cp437)
+    return badWords("give --utf8 or --cp437, not both", messagesUsage);
   int number = 0;
   if (words.plain.size() != 1 || !parseNumber(words.plain[0], number))
     return badWords("give one area number", messagesUsage);
+  // The message base holds CP437 bytes; on a UTF-8 terminal the characters above 0x7F are shown
+  // as tvxhost local shows them. ASCII and control bytes stay as they are.
+  auto shown = [&words](const std::string &text) {
+    if (words.cp437)
+      return text;
+    std::string utf8;
+    for (char c : text) {
+      auto byte = static_cast<std::uint8_t>(c);
+      if (byte < 0x80)
+        utf8 += c;
+      else
+        utf8 += cp437ToUtf8(byte);
+    }
+    return utf8;
+  };
   std::string directory = words.options.count("dir") ? words.options["dir"] : ".";
   std::string error;
   auto base = MessageBaseFolder::open(directory, true, error);
@@ -241,7 +271,7 @@ int messagesCommand(int argc, char **argv) {
     std::fprintf(stderr, "tvxhost: area %d is not defined\n", number);
     return 1;
   }
-  std::printf("Area %d: %s, %ld messages\n", area.number, area.name.c_str(),
+  std::printf("Area %d: %s, %ld messages\n", area.number, shown(area.name).c_str(),
               static_cast<long>(base->messageCount(number)));
   StoredMessage message;
   for (std::int32_t from = 1;
@@ -251,7 +281,8 @@ int messagesCommand(int argc, char **argv) {
                 static_cast<long>(message.number), message.month, message.day, message.year,
                 message.hour, message.minute, message.isPrivate() ? 'P' : ' ',
                 (message.attributes & StoredMessage::attributeReceived) ? 'R' : ' ',
-                message.from.c_str(), message.to.c_str(), message.subject.c_str());
+                shown(message.from).c_str(), shown(message.to).c_str(),
+                shown(message.subject).c_str());
     if (message.replyTo != 0)
       std::printf("        (reply to %ld)\n", static_cast<long>(message.replyTo));
     if (words.text) {
@@ -261,7 +292,7 @@ int messagesCommand(int argc, char **argv) {
         size_t end = body.find('\n', start);
         if (end == std::string::npos)
           end = body.size();
-        std::printf("        | %s\n", body.substr(start, end - start).c_str());
+        std::printf("        | %s\n", shown(body.substr(start, end - start)).c_str());
         start = end + 1;
       }
     }

@@ -243,6 +243,7 @@ TEST_F(RunCommand, ClearMessagesForWhatIsMissingOrWrong) {
       {"run --dir '" + bbs + "' --now 12:00 " + probe(), 2, "--now"},
       {"run " + probe(), 2, "--dir DIR is missing"},
       {"run --help", 0, "--keys TEXT"},
+      {"run --help", 0, "\\w a hold mark"},
       {"frobnicate", 2, "unknown command frobnicate"},
   };
   for (const Case &c : cases) {

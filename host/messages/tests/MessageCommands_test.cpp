@@ -142,4 +142,45 @@ TEST(DemoAreas, MakesTheAreasWithMessagesOnce) {
   EXPECT_EQ(run(messagesCommand, {"messages", "--dir", folder.path(), "9"}).code, 1);
 }
 
+TEST(MessagesCommand, ShowsCp437AsUtf8UnlessAskedForTheBytes) {
+  TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(DemoAreas::create(folder.path(), "Sysop", {"Anna Caller"}, error)) << error;
+  {
+    auto base = MessageBaseFolder::open(folder.path(), true, error);
+    ASSERT_TRUE(base) << error;
+    StoredMessage message;
+    message.from = "Anna Caller";
+    message.to = "Andr\x82"; // e acute
+    message.subject = "Caf\x82 at noon";
+    message.text = "See you at the caf\x82.\n\xc4\xc4\n"; // two line characters
+    ASSERT_GT(base->post(1, message), 0) << base->lastError();
+  }
+  struct Case {
+    const char *option; // null: the default
+    std::vector<std::string> expected;
+  } cases[] = {
+      {nullptr,
+       {"Andr\xc3\xa9", "Caf\xc3\xa9 at noon", "| See you at the caf\xc3\xa9.",
+        "| \xe2\x94\x80\xe2\x94\x80"}},
+      {"--utf8", {"Caf\xc3\xa9 at noon", "| See you at the caf\xc3\xa9."}},
+      {"--cp437", {"Andr\x82", "Caf\x82 at noon", "| See you at the caf\x82.", "| \xc4\xc4"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.option != nullptr ? c.option : "default");
+    CommandRun listing =
+        c.option != nullptr
+            ? run(messagesCommand, {"messages", "--dir", folder.path(), "1", "--text", c.option})
+            : run(messagesCommand, {"messages", "--dir", folder.path(), "1", "--text"});
+    EXPECT_EQ(listing.code, 0) << listing.err;
+    for (const std::string &text : c.expected)
+      EXPECT_NE(listing.out.find(text), std::string::npos) << listing.out;
+    if (c.option == nullptr || std::string(c.option) == "--utf8") {
+      EXPECT_EQ(listing.out.find('\x82'), std::string::npos) << "a raw CP437 byte";
+    }
+  }
+  EXPECT_EQ(
+      run(messagesCommand, {"messages", "--dir", folder.path(), "1", "--utf8", "--cp437"}).code, 2);
+}
+
 } // namespace
