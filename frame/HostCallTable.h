@@ -62,6 +62,7 @@ enum Number : uint16_t {
   // Services of this host beyond the classic table.
   SetReplyTo = 211,
   MessageField = 212,
+  PostNotice = 213,
 };
 
 // Kinds of HostRegisterHandler.
@@ -132,5 +133,7 @@ using MaxTimeLeftFunction = int16_t();
 using SetReplyToFunction = void(int32_t number);
 using MessageFieldFunction = int16_t(const uint8_t *message, int16_t field, char *text,
                                      int16_t maximum);
+using PostNoticeFunction = int16_t(const char *from, const char *to, const char *subject,
+                                   int16_t area, int16_t isPrivate);
 
 } // namespace HostCall

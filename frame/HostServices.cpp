@@ -194,6 +194,10 @@ void HostSetReplyTo(int32_t number) {
 int16_t HostMessageField(const uint8_t *message, int16_t field, char *text, int16_t maximum) {
   return callHost<MessageFieldFunction>(MessageField, message, field, text, maximum);
 }
+int16_t HostPostNotice(const char *from, const char *to, const char *subject, int16_t area,
+                       int16_t isPrivate) {
+  return callHost<PostNoticeFunction>(PostNotice, from, to, subject, area, isPrivate);
+}
 
 int16_t HostRunFunction(int16_t number, const char *option) {
   return callHost<RunFunctionFunction>(RunFunction, number, option);

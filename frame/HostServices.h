@@ -80,6 +80,12 @@ void HostSetReplyTo(int32_t number);
 // the message a record names, however long, cut to maximum - 1 characters; the length. A host
 // without it answers 0: the record's fields are all there is.
 int16_t HostMessageField(const uint8_t *message, int16_t field, char *text, int16_t maximum);
+// [213] posts the text set with HostSetMessageText as the plug-in's own notice (a bank's
+// automatic message): the area must exist, but the caller's write access to it is not asked,
+// since the caller did not write it. -1 on failure; a host without it answers 0 and posts
+// nothing.
+int16_t HostPostNotice(const char *from, const char *to, const char *subject, int16_t area,
+                       int16_t isPrivate);
 
 // Other
 int16_t HostRunFunction(int16_t number, const char *option); // [131]

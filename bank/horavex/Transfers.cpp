@@ -77,9 +77,13 @@ void tellReceiver(BankSession &session, const Transfer &transfer, const String &
   text += std::to_string(amount);
   text += transfer.messageUnits;
   text += "timebank account to your account.\n\n";
+  // The bank's own notice, posted whatever the giver may write in the area. A host without
+  // notices answers 0; it gets an ordinary message.
   HostSetMessageText(text.c_str());
-  HostPostMessage(automaticSender, receiver.text(), transfer.subject,
-                  static_cast<std::int16_t>(board), 1);
+  if (HostPostNotice(automaticSender, receiver.text(), transfer.subject,
+                     static_cast<std::int16_t>(board), 1) == 0)
+    HostPostMessage(automaticSender, receiver.text(), transfer.subject,
+                    static_cast<std::int16_t>(board), 1);
 }
 
 bool transfer(BankSession &session, const Transfer &transfer) {

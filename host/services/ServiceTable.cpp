@@ -140,6 +140,7 @@ void ServiceTable::fill(uintptr_t *table) {
   put<MessageFieldFunction>(table, MessageField, &Entry<&Session::messageField>::call);
   put<RunEditorFunction>(table, RunEditor, &Entry<&Session::runEditor>::call);
   put<PostMessageFunction>(table, PostMessage, &Entry<&Session::postMessage>::call);
+  put<PostNoticeFunction>(table, PostNotice, &Entry<&Session::postNotice>::call);
   put<RunFunctionFunction>(table, RunFunction, &Entry<&Session::runFunction>::call);
   put<LogFunction>(table, Log, &logEntry);
   put<RegisterHandlerFunction>(table, RegisterHandler, &Entry<&Session::registerHandler>::call);

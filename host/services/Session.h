@@ -135,6 +135,10 @@ public:
   int16_t runEditor();
   int16_t postMessage(const char *from, const char *to, const char *subject, int16_t area,
                       int16_t isPrivate);
+  // A plug-in's own notice: as postMessage, but only with the text set by setMessageText and
+  // without the caller's write access to the area.
+  int16_t postNotice(const char *from, const char *to, const char *subject, int16_t area,
+                     int16_t isPrivate);
 
   int16_t runFunction(int16_t number, const char *option);
   void log(int16_t level, const char *format, va_list arguments);
@@ -160,6 +164,11 @@ private:
   bool meets(const AccessRequirement &requirement);
   std::string callerName() const;
   int16_t findVisible(uint8_t *record, int16_t area, int16_t direction, int32_t from);
+  // Who a post speaks for: the caller (his write access counts; the text may come from the
+  // editor) or the plug-in itself (a notice: only the text the plug-in set).
+  enum class Poster { caller, plugin };
+  int16_t post(Poster poster, const char *from, const char *to, const char *subject, int16_t area,
+               int16_t isPrivate);
 
   BufferedTerminal terminal;
   KeyReader keys;

@@ -192,28 +192,44 @@ int16_t Session::runEditor() {
 
 int16_t Session::postMessage(const char *from, const char *to, const char *subject, int16_t area,
                              int16_t isPrivate) {
+  return post(Poster::caller, from, to, subject, area, isPrivate);
+}
+
+int16_t Session::postNotice(const char *from, const char *to, const char *subject, int16_t area,
+                            int16_t isPrivate) {
+  return post(Poster::plugin, from, to, subject, area, isPrivate);
+}
+
+int16_t Session::post(Poster poster, const char *from, const char *to, const char *subject,
+                      int16_t area, int16_t isPrivate) {
+  const std::string service = poster == Poster::caller ? "HostPostMessage: " : "HostPostNotice: ";
   // The reply-to set before belongs to this post alone, also when it fails.
   int32_t replyTo = replyToPost;
   replyToPost = 0;
   if (messages == nullptr) {
-    logText(0, "HostPostMessage: this BBS has no message base");
+    logText(0, service + "this BBS has no message base");
     return -1;
   }
   MessageArea areaRecord;
   if (!messages->readArea(area, areaRecord)) {
-    logText(0, "HostPostMessage: no area " + std::to_string(area));
+    logText(0, service + "no area " + std::to_string(area));
     return -1;
   }
-  if (!meets(areaRecord.writeAccess)) {
-    logText(0,
-            "HostPostMessage: " + callerName() + " may not write in area " + std::to_string(area));
+  // A message the caller wrote needs his write access; a plug-in's notice does not (a read-only
+  // notices area is where a bank posts what it did).
+  if (poster == Poster::caller && !meets(areaRecord.writeAccess)) {
+    logText(0, service + callerName() + " may not write in area " + std::to_string(area));
     return -1;
   }
   StoredMessage message;
-  if (hasMessageToPost)
+  if (hasMessageToPost) {
     message.text = messageToPost;
-  else if (!readEditorText(message.text))
+  } else if (poster == Poster::plugin) {
+    logText(0, service + "no text was set");
     return -1;
+  } else if (!readEditorText(message.text)) {
+    return -1;
+  }
   hasMessageToPost = false;
   message.replyTo = replyTo;
   message.text = MessageText::toStored(message.text);
@@ -230,7 +246,7 @@ int16_t Session::postMessage(const char *from, const char *to, const char *subje
   message.minute = now.minute;
   int32_t number = messages->post(area, message);
   if (number < 0) {
-    logText(0, "HostPostMessage: " + messages->lastError());
+    logText(0, service + messages->lastError());
     return -1;
   }
   return static_cast<int16_t>(std::min<int32_t>(number, INT16_MAX));

@@ -62,6 +62,27 @@ TEST_F(BankOnDemoBbs, TransferLeavesTheAutomaticMessageForTheReceiver) {
       << listing;
 }
 
+TEST_F(BankOnDemoBbs, TheBanksNoticeIsPostedInAnAreaTheGiverMayNotWriteIn) {
+  // Area 1 becomes a notices area: only the sysop's level writes there. Anna (level 20)
+  // transfers twice: once declining to write, once writing a message of her own.
+  bbs_.command({"area", "--dir", bbs_.folder(), "set", "1", "--write", "255"});
+  ASSERT_EQ(bbs_.runBank("Anna Koivu", "\\rTT5\\rMikko\\rAN\\rQ"), 0);
+  ASSERT_EQ(bbs_.runBank("Anna Koivu", "\\rTT7\\rMikko\\rAYMy own\\rNMine, Mikko.\\r/S\\r\\r\\rQ"),
+            0);
+  EXPECT_EQ(bbs_.savedCounter(DemoBbs::mikko, AccountCounter::timeBalance), 52);
+  // Her own message needs her write access: the writer says so.
+  EXPECT_NE(bbs_.capture.find("ERROR!"), std::string::npos) << bbs_.capture;
+  std::string listing = bbs_.command({"messages", "--dir", bbs_.folder(), "1", "--text"});
+  EXPECT_NE(listing.find("Anna Koivu has transfered 5 minutes of his timebank account"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("Anna Koivu has transfered 7 minutes of his timebank account"),
+            std::string::npos)
+      << listing;
+  EXPECT_EQ(listing.find("Mine, Mikko."), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("My own"), std::string::npos) << listing;
+}
+
 TEST_F(BankOnDemoBbs, TransferWithAMessageWrittenInTheHostsEditor) {
   // Yes to the message, subject, not private, two lines and /S in the editor, the writer's
   // pause, the confirmation, quit.
