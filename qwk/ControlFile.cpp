@@ -75,11 +75,30 @@ bool ControlFile::write(const char *workDirectory) const {
   return writeTextFile(String(workDirectory) + controlName, text().text());
 }
 
-const char *ControlFile::doorIdText() {
+const char *ControlFile::doorIdText(bool qwke) {
+  if (qwke)
+    return "DOOR = Talvenix\nVERSION = 2.00\nSYSTEM = Talvenix\nCONTROLNAME = TALVENIX\n"
+           "CONTROLTYPE = ADD\nCONTROLTYPE = DROP\nCONTROLTYPE = RESET\nMIXEDCASE = YES\n"
+           "FIDOTAG = YES\n";
   return "DOOR = Talvenix\nVERSION = 2.00\nSYSTEM = Talvenix\nCONTROLNAME = TALVENIX\n"
          "CONTROLTYPE = ADD\nCONTROLTYPE = DROP\nMIXEDCASE = YES\nFIDOTAG = YES\n";
 }
 
-bool ControlFile::writeDoorId(const char *workDirectory) {
-  return writeTextFile(String(workDirectory) + doorIdName, doorIdText());
+bool ControlFile::writeDoorId(const char *workDirectory, bool qwke) {
+  return writeTextFile(String(workDirectory) + doorIdName, doorIdText(qwke));
+}
+
+String ControlFile::toReaderText(const DoorSettings &settings) const {
+  String text;
+  for (const Area &area : areas) {
+    char line[32];
+    std::snprintf(line, sizeof line, "AREA %d%s", area.number,
+                  settings.isSelected(area.number) ? " a" : "");
+    addLine(text, line);
+  }
+  return text;
+}
+
+bool ControlFile::writeToReader(const char *workDirectory, const DoorSettings &settings) const {
+  return writeTextFile(String(workDirectory) + toReaderName, toReaderText(settings).text());
 }

@@ -9,6 +9,7 @@
 #include "common/Date.h"
 #include "common/String.h"
 #include "common/Time.h"
+#include "qwk/DoorSettings.h"
 
 #include <cstdint>
 #include <vector>
@@ -41,7 +42,14 @@ public:
   // Creates the file (text, 512-byte buffer) and writes text(); false when it cannot be made.
   bool write(const char *workDirectory) const;
 
-  // The fixed text of DOOR.ID with "\n" line ends, and its writer.
-  static const char *doorIdText();
-  static bool writeDoorId(const char *workDirectory);
+  // The text of DOOR.ID with "\n" line ends, and its writer. A QWKE packet also announces the
+  // control message RESET.
+  static const char *doorIdText(bool qwke = false);
+  static bool writeDoorId(const char *workDirectory, bool qwke = false);
+
+  // TOREADER.EXT of a QWKE packet: per listed area "AREA n a" when the caller selected it, else
+  // "AREA n" with no flag; the reader shows the selected areas as subscribed.
+  static constexpr const char *toReaderName = "TOREADER.EXT";
+  String toReaderText(const DoorSettings &settings) const;
+  bool writeToReader(const char *workDirectory, const DoorSettings &settings) const;
 };

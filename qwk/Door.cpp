@@ -15,7 +15,7 @@
 
 namespace {
 constexpr const char *mainKeys = "SPKDUCX\r";
-constexpr const char *configKeys = "\r-APGSM";
+constexpr const char *configKeys = "\r-APGSME";
 constexpr const char *archiverKeys = "123\r\x1b";
 constexpr int maximumDigits = 4;
 } // namespace
@@ -55,7 +55,7 @@ int Door::run(int count, char **words) {
     if (build())
       downloaded_ = Transfers::download(context_, scan_.messageCount());
   } else if (mode == 'U') {
-    Transfers::uploadAndImport(context_);
+    upload();
   } else {
     mainMenu();
   }
@@ -92,7 +92,7 @@ void Door::mainMenu() {
         downloaded_ = true;
       break;
     case 'U':
-      Transfers::uploadAndImport(context_);
+      upload();
       break;
     case 'C':
       configMenu();
@@ -112,7 +112,7 @@ void Door::configMenu() {
     protocols.load(context_.systemDirectory.text());
     DoorScreens::configMenu(ArchiverTable::row(context_.settings.archiver()).description,
                             protocols.nameOf(context_.settings.protocolKey()).text(),
-                            context_.settings.maximumMessages());
+                            context_.settings.maximumMessages(), context_.settings.qwke());
     int16_t key = HostWaitKey(configKeys);
     if (key != '\r')
       HostPrintf("\x06%c\n", key);
@@ -133,6 +133,9 @@ void Door::configMenu() {
       break;
     case 'M':
       maximumInput();
+      break;
+    case 'E':
+      context_.settings.setQwke(!context_.settings.qwke());
       break;
     default:
       break;
@@ -161,13 +164,22 @@ void Door::maximumInput() {
     context_.settings.setMaximumMessages(static_cast<uint16_t>(value));
 }
 
+void Door::upload() {
+  Transfers::uploadAndImport(context_);
+  for (uint16_t area : context_.pointersSet)
+    scan_.forgetLastRead(area);
+  context_.pointersSet.clear();
+}
+
 bool Door::build() {
   // A packet is always built from scratch: files of an earlier build or transfer would otherwise
   // be packed into the new archive beside it.
   context_.work.empty();
+  scan_.setPacketId(context_.packetId);
   if (!scan_.run(context_.work.path(), context_.settings, context_.user, context_.commandLine))
     return false;
-  ControlFile::writeDoorId(context_.work.path().text());
+  bool qwke = context_.settings.qwke();
+  ControlFile::writeDoorId(context_.work.path().text(), qwke);
   ControlFile control;
   BbsConfig config(hostConfigRecord());
   control.bbsName = config.bbsName();
@@ -181,6 +193,8 @@ bool Door::build() {
   control.messageCount = scan_.messageCount();
   control.listReadableAreas();
   control.write(context_.work.path().text());
+  if (qwke)
+    control.writeToReader(context_.work.path().text(), context_.settings);
   return Transfers::compress(context_);
 }
 

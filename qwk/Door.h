@@ -30,6 +30,8 @@ private:
   void maximumInput();
   // The message scan, DOOR.ID, CONTROL.DAT and compression; true when a packet archive exists.
   bool build();
+  // Upload and import; pointers the import set are kept from the last-read list.
+  void upload();
   void end();
   bool packetCreated() const;
 

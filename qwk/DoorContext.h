@@ -6,6 +6,7 @@
 #include "qwk/WorkDirectory.h"
 
 #include <cstdint>
+#include <vector>
 
 struct DoorContext {
   explicit DoorContext(uint8_t *userRecord) : settings(userRecord) {}
@@ -17,6 +18,9 @@ struct DoorContext {
   DoorSettings settings;
   int32_t user = 0; // the caller's record number, for the last-read services
   bool commandLine = false;
+  // Areas whose last-read pointer an import set (RESET): the pointers of an earlier build must
+  // not move them again.
+  std::vector<uint16_t> pointersSet;
 
   // The packet archive (id.QWK), the reply packet (id.REP) and the reply file (id.MSG).
   String packetFile(const char *extension) const { return packetId + extension; }

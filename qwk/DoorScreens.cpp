@@ -51,7 +51,8 @@ void mainMenu(bool packetCreated) {
   HostPrintf("\n\n\x07Make Your Choice: ");
 }
 
-void configMenu(const char *archiver, const char *protocol, uint16_t maximumMessages) {
+void configMenu(const char *archiver, const char *protocol, uint16_t maximumMessages,
+                bool qwke) {
   constexpr int indent = 23;
   boxTitle(22, "Talvenix QWK Configuration");
   String blanks(' ', indent);
@@ -64,6 +65,10 @@ void configMenu(const char *archiver, const char *protocol, uint16_t maximumMess
   indented(indent, "\x07[\x03G\x07] \x06Select/Unselect All Areas\n");
   HostPrintf("%s\x07[\x03M\x07] \x06Maximum # messages per area (\x03%u\x06)\n", blanks.text(),
              maximumMessages);
+  HostPrintf("%s\x07[\x03"
+             "E\x07] \x06"
+             "QWKE long headers and threads (\x03%s\x06)\n",
+             blanks.text(), qwke ? "On" : "Off");
   HostPrintf("\n");
   indented(indent, "\x07[\x03-\x07] \x01MAIN MENU\n");
   HostPrintf("\n\n\x07Select: ");

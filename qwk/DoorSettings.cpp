@@ -25,6 +25,20 @@ bool DoorSettings::isSelected(int area) const {
   return (record_[selectionOffset + bit / 8] >> (bit % 8) & 1) != 0;
 }
 
+void DoorSettings::select(int area, bool selected) {
+  if (area < 1 || area > lastArea)
+    return;
+  int bit = area - 1;
+  uint8_t mask = static_cast<uint8_t>(1 << (bit % 8));
+  uint8_t &byte = record_[selectionOffset + bit / 8];
+  byte = static_cast<uint8_t>(selected ? byte | mask : byte & ~mask);
+}
+
+void DoorSettings::setQwke(bool on) {
+  uint8_t &options = record_[optionsOffset];
+  options = static_cast<uint8_t>(on ? options | optionQwke : options & ~optionQwke);
+}
+
 uint16_t DoorSettings::maximumMessages() const {
   return LittleEndian::loadUInt16(record_ + maximumMessagesOffset);
 }

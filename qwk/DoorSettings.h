@@ -9,6 +9,7 @@
 //   925    2     maximum new messages taken from one area, unsigned (default 100)
 //   927    2     packet limit, unsigned (default 500; not used otherwise)
 //   929    1     archiver number, 1-based row of the archiver table (default 1)
+//   930    1     door options: bit 0 QWKE (long headers, TOREADER.EXT, HEADERS.DAT), off when 0
 #include "common/String.h"
 
 #include <cstdint>
@@ -23,6 +24,8 @@ public:
   static constexpr int maximumMessagesOffset = 0x39D;
   static constexpr int packetLimitOffset = 0x39F;
   static constexpr int archiverOffset = 0x3A1;
+  static constexpr int optionsOffset = 0x3A2;
+  static constexpr uint8_t optionQwke = 0x01;
 
   static constexpr char defaultProtocol = 'Z';
   static constexpr uint16_t defaultMaximumMessages = 100;
@@ -45,6 +48,10 @@ public:
   uint16_t packetLimit() const;
   uint8_t archiver() const { return record_[archiverOffset]; }
   void setArchiver(uint8_t number) { record_[archiverOffset] = number; }
+  bool qwke() const { return (record_[optionsOffset] & optionQwke) != 0; }
+  void setQwke(bool on);
+  // Adds the area to the selection or takes it out; areas outside 1 to 1000 are left alone.
+  void select(int area, bool selected);
 
 private:
   uint8_t *record_;

@@ -3,7 +3,9 @@
 #include "common/DataFile.h"
 #include "frame/HostServices.h"
 #include "qwk/HostAreaRecord.h"
+#include "qwk/FieldText.h"
 #include "qwk/HostMessageRecord.h"
+#include "qwk/LongHeaders.h"
 #include "qwk/MbfNumber.h"
 #include "qwk/PacketBody.h"
 #include "qwk/PacketHeader.h"
@@ -20,6 +22,10 @@ constexpr uint16_t indexBuffer = 1024;
 constexpr uint16_t personalBuffer = 512;
 constexpr int lastArea = 1000;
 constexpr int textBufferSize = PacketBody::maximumText + 1;
+// The target also holds the long head lines (three values of at most 255 characters with their
+// labels) and the padding of the last block.
+constexpr int targetBufferSize = textBufferSize + 3 * 266 + PacketBody::blockSize;
+constexpr int wholeFieldSize = 256;
 constexpr const char spinnerCharacters[] = "|/-\\";
 constexpr uint16_t binaryCreate = DataFile::modeCreate | DataFile::modeWrite;
 
@@ -44,6 +50,21 @@ private:
   bool tried_ = false;
   DataFile file_;
 };
+
+// A field of the message whole: the record's text, or the host's when the record's is full and
+// may have been cut. Control characters become blanks, so that a value stays one line.
+String wholeField(const HostMessageRecord &message, const char *field, int width, int16_t which) {
+  String value = fieldText(reinterpret_cast<const uint8_t *>(field), width);
+  if (value.length() >= width - 1) {
+    char whole[wholeFieldSize] = {};
+    if (HostMessageField(message.bytes(), which, whole, wholeFieldSize) > value.length())
+      value = whole;
+  }
+  for (int i = 0; i < value.length(); ++i)
+    if (static_cast<unsigned char>(value[i]) < ' ')
+      value.remove(i, 1).insert(i, " ");
+  return value;
+}
 
 } // namespace
 
@@ -83,7 +104,7 @@ bool PacketScan::run(const String &workDirectory, const DoorSettings &settings, 
   HostPrintf("\x07%s\n", String('\xC4', 60).text());
 
   std::unique_ptr<char[]> source(new (std::nothrow) char[textBufferSize]);
-  std::unique_ptr<char[]> target(new (std::nothrow) char[textBufferSize]);
+  std::unique_ptr<char[]> target(new (std::nothrow) char[targetBufferSize]);
   if (!source || !target) {
     // Without the text buffers only an empty packet can be made.
     messages.close();
@@ -93,6 +114,8 @@ bool PacketScan::run(const String &workDirectory, const DoorSettings &settings, 
 
   String caller = settings.callerName();
   uint16_t maximum = settings.maximumMessages();
+  bool qwke = settings.qwke();
+  headers_.clear();
   IndexFile personal(workDirectory + personalName, personalBuffer);
   HostAreaRecord area;
   HostMessageRecord message;
@@ -133,14 +156,33 @@ bool PacketScan::run(const String &workDirectory, const DoorSettings &settings, 
       header.setTo(message.toField());
       header.setFrom(message.fromField());
       header.setSubject(message.subjectField());
-      header.setReference(message.replyTo());
+      int32_t reference = message.replyTo();
+      header.setReference(reference);
+
+      LongHeaders::Values whole;
+      String headLines;
+      if (qwke) {
+        whole.to = wholeField(message, message.toField(), HostMessageRecord::personWidth,
+                              HostCall::fieldTo);
+        whole.from = wholeField(message, message.fromField(), HostMessageRecord::personWidth,
+                                HostCall::fieldFrom);
+        whole.subject = wholeField(message, message.subjectField(),
+                                   HostMessageRecord::subjectWidth, HostCall::fieldSubject);
+        headLines = LongHeaders::packetLines(whole);
+        headers_.add(nextBlock, number, message.number(), reference, whole);
+      }
+      std::memcpy(target.get(), headLines.text(), static_cast<size_t>(headLines.length()));
 
       source[0] = 0;
       HostMessageText(message.bytes(), source.get(), PacketBody::maximumText);
       source[PacketBody::maximumText] = 0;
-      int length = PacketBody::convert(source.get(), static_cast<int>(std::strlen(source.get())),
-                                       target.get());
+      int length =
+          headLines.length() + PacketBody::convert(source.get(),
+                                                   static_cast<int>(std::strlen(source.get())),
+                                                   target.get() + headLines.length());
       int textBlocks = PacketBody::textBlocks(length);
+      std::memset(target.get() + length, ' ',
+                  static_cast<size_t>(textBlocks * PacketBody::blockSize - length));
       header.setBlockCount(PacketBody::blockCount(length));
 
       uint8_t record[indexRecordSize];
@@ -174,7 +216,13 @@ bool PacketScan::run(const String &workDirectory, const DoorSettings &settings, 
   }
   personal.close();
   messages.close();
+  if (qwke)
+    headers_.write(workDirectory);
   return true;
+}
+
+void PacketScan::forgetLastRead(int area) {
+  std::erase_if(lastRead_, [area](const LastRead &entry) { return entry.area == area; });
 }
 
 void PacketScan::applyLastRead(int32_t user) const {

@@ -11,6 +11,7 @@
 //   4      1     0
 #include "common/String.h"
 #include "qwk/DoorSettings.h"
+#include "qwk/HeadersFile.h"
 
 #include <cstdint>
 #include <vector>
@@ -30,6 +31,8 @@ public:
   };
 
   // Builds the packet files; false only when MESSAGES.DAT cannot be created (nothing shown).
+  // With the caller's QWKE on, values longer than the header's fields go at the head of the
+  // bodies (qwk/LongHeaders.h) and HEADERS.DAT is written.
   bool run(const String &workDirectory, const DoorSettings &settings, int32_t user,
            bool commandLine);
 
@@ -39,6 +42,10 @@ public:
   const std::vector<LastRead> &lastReadList() const { return lastRead_; }
   // Moves the caller's last-read pointers to the ids of the list.
   void applyLastRead(int32_t user) const;
+  // Takes an area out of the list (its pointer was set otherwise since the build).
+  void forgetLastRead(int area);
+  // The id in the message ids of HEADERS.DAT.
+  void setPacketId(const String &id) { headers_.setPacketId(id); }
 
   // The name of an area's index file in the work directory: 007.NDX, 1000.NDX.
   static String indexName(const String &workDirectory, int area);
@@ -50,6 +57,7 @@ private:
   bool spin();
 
   std::vector<LastRead> lastRead_;
+  HeadersFile headers_;
   uint16_t messageCount_ = 0;
   unsigned spinner_ = 0; // runs on across areas and builds
 };

@@ -2,13 +2,17 @@
 
 #include "common/DataFile.h"
 #include "frame/HostServices.h"
+#include "qwk/AreaControl.h"
 #include "qwk/ControlFile.h"
 #include "qwk/HostAreaRecord.h"
+#include "qwk/LongHeaders.h"
 #include "qwk/PacketBody.h"
 #include "qwk/PacketHeader.h"
 #include "qwk/ReplyHeader.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 namespace ReplyImport {
 
@@ -75,6 +79,16 @@ void run(DoorContext &door) {
     return;
   }
 
+  // A reply packet with TODOOR.EXT comes from a reader that speaks QWKE: the caller gets it from
+  // now on.
+  if (!door.settings.qwke() && door.work.holds(AreaControl::toDoorName)) {
+    door.settings.setQwke(true);
+    HostLog(1, "QWK: QWKE turned on (the reply packet holds %s)", AreaControl::toDoorName);
+  }
+  bool qwke = door.settings.qwke();
+  // RESET is announced in DOOR.ID of QWKE packets only.
+  AreaControl control(door, qwke);
+
   String caller = door.settings.callerName();
   file.seek(blockSize, 0);
   int counter = 1;
@@ -91,17 +105,40 @@ void run(DoorContext &door) {
     int textBlocks = header.textBlocks();
     if (textBlocks < 1 || textBlocks > ReplyHeader::largestTextBlocks)
       break;
-    String subject = header.subject();
-    String from = header.from();
-    String to = header.to();
+    LongHeaders::Values values{header.to(), header.from(), header.subject()};
     uint16_t areaNumber = header.area();
     String body = readBody(file, textBlocks);
+    if (qwke)
+      LongHeaders::takeFromBody(body, values);
+    String subject = values.subject;
+    String from = values.from;
+    String to = values.to;
 
     HostPrintf("\x06Msg #\x03%-3d\x06 : ", counter);
     // Area numbers run from 1 to 1000; 0 and numbers beyond the host's range are unknown.
     if (areaNumber == 0 || areaNumber > 0x7FFF || !area.read(static_cast<int16_t>(areaNumber))) {
       HostPrintf("\x01Unknown area %d!\n", areaNumber);
       HostLog(0, "QWK: Unknown area %d in reply packet", areaNumber);
+      continue;
+    }
+    // Replies to the door's control name are commands for the area, not mail: they need read
+    // access to the area, not write access.
+    if (to == ControlFile::doorControlName) {
+      AreaControl::Command command;
+      if (!control.command(subject, command)) {
+        HostPrintf("\x01"
+                   "Control message (not supported yet)\n");
+        continue;
+      }
+      HostPrintf("\x07"
+                 "Control message \x03%s\x07 (Area \x03%d\x07)\n",
+                 subject.text(), areaNumber);
+      long count = -1;
+      if (command == AreaControl::Command::reset && body.length() > 0 && body[0] >= '0' &&
+          body[0] <= '9')
+        count = std::min(std::strtol(body.text(), nullptr, 10), 0x7FFFFFFFL);
+      control.apply(command, areaNumber, static_cast<int32_t>(count));
+      ++counter;
       continue;
     }
     if (HostCheckAccess(area.writeAccess()) == 0) {
@@ -112,11 +149,6 @@ void run(DoorContext &door) {
     HostSetMessageText(body.text());
     from = ReplyHeader::nameCase(from);
     to = ReplyHeader::nameCase(to);
-    if (to == ControlFile::doorControlName) {
-      HostPrintf("\x01"
-                 "Control message (not supported yet)\n");
-      continue;
-    }
     // Replies are always posted under the uploading caller's own name.
     if (!(from == caller))
       from = caller;
@@ -137,9 +169,11 @@ void run(DoorContext &door) {
     HostLog(0, "QWK: Msg to '%s' in area %d%s", to.text(), areaNumber, isPrivate ? " (PVT)" : "");
     ++counter;
   }
+  file.close();
+  control.readToDoor();
+  control.report();
   HostPrintf("\n\x07Press [\x03"
              "Enter\x07] to continue.\t");
-  file.close();
 }
 
 } // namespace ReplyImport

@@ -108,7 +108,7 @@ TEST_F(ReplyImportTest, SkipsUnknownAreasAreasWithoutWriteAccessAndControlMessag
   unknown.area = 77;
   readOnly.area = 3;
   control.to = "talvenix";
-  control.subject = "ADD";
+  control.subject = "CONFIG"; // a control message the door does not know
   upload(replyFile("TALVDEMO", {zero, unknown, readOnly, control, good}));
   ReplyImport::run(door);
   ASSERT_EQ(base.posts.size(), 1u);

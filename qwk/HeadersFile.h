@@ -1,0 +1,37 @@
+#pragma once
+// HEADERS.DAT, the QWKE companion of MESSAGES.DAT: one section per message, named by the byte
+// offset of its header block in MESSAGES.DAT in hexadecimal, with the message's id, the id of
+// the message it replies to and its whole To, From and Subject. A reader that keeps the ids
+// threads across packets. Text file, carriage return and line feed line ends:
+//
+//   [80]
+//   Message-ID: <5.1@TVXDEMO>
+//   In-Reply-To: <4.1@TVXDEMO>
+//   To: Anna Koivu
+//   From: Sysop
+//   Subject: Re: Welcome
+#include "common/String.h"
+#include "qwk/LongHeaders.h"
+
+#include <cstdint>
+#include <string>
+
+class HeadersFile {
+public:
+  static constexpr const char *fileName = "HEADERS.DAT";
+
+  void clear() { text_.clear(); }
+  void setPacketId(const String &id) { packetId_ = id.text(); }
+  // The message's id is made of its area, its number and the packet id; reference 0 gives no
+  // In-Reply-To line.
+  void add(uint32_t headerBlock, int area, int32_t number, int32_t reference,
+           const LongHeaders::Values &values);
+  const std::string &text() const { return text_; }
+  // Creates the file in the work directory; false when it cannot be made.
+  bool write(const String &workDirectory) const;
+
+private:
+  std::string messageId(int area, int32_t number) const;
+  std::string packetId_;
+  std::string text_;
+};
