@@ -199,4 +199,53 @@ TEST_F(PacketScanTest, AppliesTheLastReadListInOrder) {
   EXPECT_EQ(base.setLastRead, (std::vector<std::pair<int, int32_t>>{{2, 1002}, {5, 1002}}));
 }
 
+// With QWKE, values longer than the header's 25 characters (whole from the host when the
+// record's field is full) lead the body, and HEADERS.DAT names every message and its reply-to;
+// without it the same messages give the plain blocks and no HEADERS.DAT.
+TEST_F(PacketScanTest, QwkeLongValuesAndHeadersFile) {
+  const std::string name40 = "Bartholomew Fitzgerald-Montgomery Junior";
+  const std::string subject70 = "A subject of seventy characters that goes well beyond the "
+                                "record, too";
+  FakeArea &general = base.addArea(1, "General");
+  general.messages = {FakeMessageBase::message(1), FakeMessageBase::message(2)};
+  general.messages[0].from = name40;
+  general.messages[0].subject = subject70;
+  general.messages[0].text = std::string(100, 'a') + "\r";
+  general.messages[1].replyTo = 1;
+  general.messages[1].subject = "Re: short";
+  base.select(1);
+  scan.setPacketId("TALVDEMO");
+
+  ASSERT_TRUE(run());
+  std::string plain = messages();
+  EXPECT_EQ(block(2).substr(46, 25), "BARTHOLOMEW FITZGERALD-MO");
+  EXPECT_EQ(block(2).substr(116, 6), "2     ");
+  EXPECT_EQ(block(3), std::string(100, 'a') + "\xE3" + std::string(27, ' '));
+  EXPECT_FALSE(folder.exists("BBS/QWK_WORK/HEADERS.DAT"));
+
+  settings.setQwke(true);
+  ASSERT_TRUE(run());
+  std::string head = "From: " + name40 + "\xE3Subject: " + subject70 + "\xE3";
+  std::string body = head + std::string(100, 'a') + "\xE3";
+  body.resize(256, ' ');
+  EXPECT_EQ(block(2).substr(0, 116), plain.substr(128, 116)) << "the header fields stay as they were";
+  EXPECT_EQ(block(2).substr(116, 6), "3     ");
+  EXPECT_EQ(messages().substr(256, 256), body);
+  EXPECT_EQ(block(5), plain.substr(3 * 128, 128)) << "the second message needs no lines";
+  EXPECT_EQ(block(5).substr(108, 8), "1       ");
+  EXPECT_EQ(folder.read("BBS/QWK_WORK/HEADERS.DAT"),
+            "[80]\r\nMessage-ID: <1.1@TALVDEMO>\r\nTo: All\r\nFrom: " + name40 +
+                "\r\nSubject: " + subject70 + "\r\n" +
+                "[200]\r\nMessage-ID: <2.1@TALVDEMO>\r\nIn-Reply-To: <1.1@TALVDEMO>\r\n"
+                "To: All\r\nFrom: Some One\r\nSubject: Re: short\r\n");
+
+  // The longest body taken still gets its lines in front.
+  general.messages[0].text = std::string(9000, 'x');
+  ASSERT_TRUE(run());
+  size_t textBlocks = (head.size() + 8192 + 127) / 128;
+  EXPECT_EQ(block(2).substr(116, 6), std::to_string(textBlocks + 1) + "    ");
+  EXPECT_EQ(messages().substr(256, head.size() + 8192), head + std::string(8192, 'x'));
+  EXPECT_EQ(messages().size(), 128 * (3 + textBlocks + 1));
+}
+
 } // namespace

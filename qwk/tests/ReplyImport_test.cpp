@@ -249,4 +249,31 @@ TEST_F(ReplyImportTest, TheReferenceNumberBecomesTheReplyTo) {
     EXPECT_EQ(base.posts[i].replyTo, cases[i].replyTo) << "'" << cases[i].reference << "'";
 }
 
+// With QWKE the head lines of a reply give the long values, which are posted whole; without it
+// the lines are text like any other.
+TEST_F(ReplyImportTest, LongValuesOfTheHeadLinesArePostedWithQwke) {
+  std::string to = "Bartholomew Fitzgerald-Montgomery Junior";
+  std::string subject = "Re: A subject of sixty characters that goes well beyond 25 chxxx";
+  Reply reply;
+  reply.to = to.substr(0, 25);
+  reply.subject = subject.substr(0, 25);
+  reply.body = "To: " + to + "\xE3Subject: " + subject + "\xE3\xE3My reply.\xE3";
+  for (bool qwke : {false, true}) {
+    door.settings.setQwke(qwke);
+    base.posts.clear();
+    upload(replyFile("TALVDEMO", {reply}));
+    ReplyImport::run(door);
+    ASSERT_EQ(base.posts.size(), 1u);
+    if (qwke) {
+      EXPECT_EQ(base.posts[0].to, "Bartholomew Fitzgerald-montgomery Junior");
+      EXPECT_EQ(base.posts[0].subject, subject);
+      EXPECT_EQ(base.posts[0].text, "My reply.\n");
+    } else {
+      EXPECT_EQ(base.posts[0].to, "Bartholomew Fitzgerald-mo");
+      EXPECT_EQ(base.posts[0].subject, subject.substr(0, 25));
+      EXPECT_EQ(base.posts[0].text.rfind("To: " + to + "\nSubject: ", 0), 0u);
+    }
+  }
+}
+
 } // namespace
