@@ -51,8 +51,7 @@ void mainMenu(bool packetCreated) {
   HostPrintf("\n\n\x07Make Your Choice: ");
 }
 
-void configMenu(const char *archiver, const char *protocol, uint16_t maximumMessages,
-                bool qwke) {
+void configMenu(const char *archiver, const char *protocol, uint16_t maximumMessages, bool qwke) {
   constexpr int indent = 23;
   boxTitle(22, "Talvenix QWK Configuration");
   String blanks(' ', indent);

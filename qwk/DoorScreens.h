@@ -9,7 +9,6 @@ void banner();
 // The banner, the packet mark when a packet archive exists, the menu lines and the prompt.
 void mainMenu(bool packetCreated);
 // The caller's archiver, protocol, maximum per area and whether QWKE is on.
-void configMenu(const char *archiver, const char *protocol, uint16_t maximumMessages,
-                bool qwke);
+void configMenu(const char *archiver, const char *protocol, uint16_t maximumMessages, bool qwke);
 
 } // namespace DoorScreens

@@ -2,8 +2,8 @@
 
 #include "common/DataFile.h"
 #include "frame/HostServices.h"
-#include "qwk/HostAreaRecord.h"
 #include "qwk/FieldText.h"
+#include "qwk/HostAreaRecord.h"
 #include "qwk/HostMessageRecord.h"
 #include "qwk/LongHeaders.h"
 #include "qwk/MbfNumber.h"
@@ -166,8 +166,8 @@ bool PacketScan::run(const String &workDirectory, const DoorSettings &settings, 
                               HostCall::fieldTo);
         whole.from = wholeField(message, message.fromField(), HostMessageRecord::personWidth,
                                 HostCall::fieldFrom);
-        whole.subject = wholeField(message, message.subjectField(),
-                                   HostMessageRecord::subjectWidth, HostCall::fieldSubject);
+        whole.subject = wholeField(message, message.subjectField(), HostMessageRecord::subjectWidth,
+                                   HostCall::fieldSubject);
         headLines = LongHeaders::packetLines(whole);
         headers_.add(nextBlock, number, message.number(), reference, whole);
       }
@@ -176,10 +176,9 @@ bool PacketScan::run(const String &workDirectory, const DoorSettings &settings, 
       source[0] = 0;
       HostMessageText(message.bytes(), source.get(), PacketBody::maximumText);
       source[PacketBody::maximumText] = 0;
-      int length =
-          headLines.length() + PacketBody::convert(source.get(),
-                                                   static_cast<int>(std::strlen(source.get())),
-                                                   target.get() + headLines.length());
+      int length = headLines.length() +
+                   PacketBody::convert(source.get(), static_cast<int>(std::strlen(source.get())),
+                                       target.get() + headLines.length());
       int textBlocks = PacketBody::textBlocks(length);
       std::memset(target.get() + length, ' ',
                   static_cast<size_t>(textBlocks * PacketBody::blockSize - length));

@@ -13,7 +13,8 @@
 namespace {
 
 // A reply file of control replies: (area, subject, body) each to TALVENIX.
-std::string controlFile(const std::vector<std::tuple<uint16_t, std::string, std::string>> &replies) {
+std::string
+controlFile(const std::vector<std::tuple<uint16_t, std::string, std::string>> &replies) {
   std::string file = "TALVDEMO" + std::string(120, ' ');
   for (const auto &[area, subject, body] : replies) {
     std::string text = body + "\xE3";
@@ -73,15 +74,24 @@ protected:
 };
 
 TEST_F(AreaControlTest, ControlRepliesAddDropAndAreRefusedWithoutReadAccess) {
-  import(controlFile({{2, "ADD", ""}, {1, "drop", ""}, {3, "DROP", ""}, {3, "ADD", ""}}));
+  import(controlFile({{2, "ADD", ""}, {1, "drop", ""}, {3, "DROP", ""}, { 3, "ADD", "" }}));
   EXPECT_TRUE(door.settings.isSelected(2));
   EXPECT_FALSE(door.settings.isSelected(1));
   EXPECT_TRUE(door.settings.isSelected(3)) << "no read access: the selection stays";
   EXPECT_TRUE(base.posts.empty());
-  EXPECT_TRUE(shown("\x06Msg #\x03" "1  \x06 : \x07" "Control message \x03" "ADD\x07 (Area \x03" "2\x07)\n"));
-  EXPECT_TRUE(shown("\n\x02" "Area selection:\n"
-                    "\x07  Area \x03" "2\x07 (\x03" "Area 2\x07) added to your selection\n"
-                    "\x07  Area \x03" "1\x07 (\x03" "Area 1\x07) dropped from your selection\n"
+  EXPECT_TRUE(shown("\x06Msg #\x03"
+                    "1  \x06 : \x07"
+                    "Control message \x03"
+                    "ADD\x07 (Area \x03"
+                    "2\x07)\n"));
+  EXPECT_TRUE(shown("\n\x02"
+                    "Area selection:\n"
+                    "\x07  Area \x03"
+                    "2\x07 (\x03"
+                    "Area 2\x07) added to your selection\n"
+                    "\x07  Area \x03"
+                    "1\x07 (\x03"
+                    "Area 1\x07) dropped from your selection\n"
                     "\x01  DROP area 3: no read access\n"
                     "\x01  ADD area 3: no read access\n"
                     "\n\x07Press [\x03"))
@@ -94,16 +104,23 @@ TEST_F(AreaControlTest, ControlRepliesAddDropAndAreRefusedWithoutReadAccess) {
 // RESET is announced in QWKE packets only; there it moves the pointer back by the count in the
 // body, or to the start of the area without one.
 TEST_F(AreaControlTest, ResetOnlyWhereAnnounced) {
-  import(controlFile({{1, "RESET", "4"}}));
+  import(controlFile({{ 1, "RESET", "4" }}));
   EXPECT_TRUE(base.setLastRead.empty());
-  EXPECT_TRUE(shown("\x01" "Control message (not supported yet)\n"));
+  EXPECT_TRUE(shown("\x01"
+                    "Control message (not supported yet)\n"));
 
   host.clearOutput();
   door.settings.setQwke(true);
-  import(controlFile({{1, "RESET", "4"}, {2, "Reset", ""}, {3, "RESET", "1"}, {1, "RESET", "99"}}));
+  import(controlFile({{1, "RESET", "4"}, {2, "Reset", ""}, {3, "RESET", "1"}, {
+                        1,
+                        "RESET",
+                        "99"
+                      }}));
   EXPECT_EQ(base.setLastRead, (std::vector<std::pair<int, int32_t>>{{1, 6}, {2, 0}, {1, 0}}));
   EXPECT_EQ(door.pointersSet, (std::vector<uint16_t>{1, 2, 1}));
-  EXPECT_TRUE(shown("\x07  Area \x03" "1\x07 (\x03" "Area 1\x07) pointer set to 6\n"));
+  EXPECT_TRUE(shown("\x07  Area \x03"
+                    "1\x07 (\x03"
+                    "Area 1\x07) pointer set to 6\n"));
   EXPECT_TRUE(shown("\x01  RESET area 3: no read access\n"));
 }
 
@@ -118,10 +135,10 @@ TEST_F(AreaControlTest, ToDoorLinesAndTheQwkeSwitch) {
   EXPECT_FALSE(door.settings.isSelected(1));
   EXPECT_TRUE(door.settings.isSelected(3));
   EXPECT_EQ(base.setLastRead, (std::vector<std::pair<int, int32_t>>{{1, 7}}));
-  for (const char *refused : {"ADD area 9: unknown area", "DROP area 3: no read access",
-                              "AREA 1 p: not supported", "RESET 1 x: not supported",
-                              "CONFIG 1: not supported", "ADD: not supported",
-                              "AREA 1001 a: not supported", " [2JRESET 2: not supported"})
+  for (const char *refused :
+       {"ADD area 9: unknown area", "DROP area 3: no read access", "AREA 1 p: not supported",
+        "RESET 1 x: not supported", "CONFIG 1: not supported", "ADD: not supported",
+        "AREA 1001 a: not supported", " [2JRESET 2: not supported"})
     EXPECT_TRUE(shown(std::string("\x01  ") + refused + "\n")) << refused << host.output();
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -133,9 +134,47 @@ protected:
     return pointers;
   }
 
-  std::string door(const std::string &keys) {
-    return bbs.runModule("mailpack", {}, keys,
-                         {"--transfer-folder", transfers.string(), "--today", "2026-12-20"});
+  std::string door(const std::string &keys, const std::string &user = "") {
+    std::vector<std::string> options = {"--transfer-folder", transfers.string(), "--today",
+                                        "2026-12-20"};
+    if (!user.empty())
+      options.insert(options.end(), {"--user", user});
+    return bbs.runModule("mailpack", {}, keys, options);
+  }
+
+  // A message put straight into the message base, after the last of its area.
+  void insertMessage(int area, const std::string &from, const std::string &to,
+                     const std::string &subject, const std::string &body, int replyTo = 0) {
+    auto literal = [](std::string text) {
+      for (size_t at = text.find('\''); at != std::string::npos; at = text.find('\'', at + 2))
+        text.insert(at, 1, '\'');
+      return text;
+    };
+    size_t before = rows().size();
+    // Through a file: the statement holds quotes that a shell word cannot.
+    std::ofstream(bbs.path("insert.sql"))
+        << "INSERT INTO messages (area, number, sender, recipient, subject, "
+           "attributes, year, month, day, hour, minute, reply_to, body) "
+           "SELECT " +
+               std::to_string(area) + ", COALESCE(MAX(number), 0) + 1, '" + literal(from) + "', '" +
+               literal(to) + "', '" + literal(subject) + "', 0, 2026, 12, 19, 9, 15, " +
+               std::to_string(replyTo) + ", CAST('" + literal(body) +
+               "' || char(10) AS BLOB) FROM messages WHERE area = " + std::to_string(area)
+        << ";\n";
+    ASSERT_EQ(runOutput("sqlite3 " + quoted(bbs.path("Messages.db").string()) + " < " +
+                        quoted(bbs.path("insert.sql").string()) + " 2>&1"),
+              "");
+    ASSERT_EQ(rows().size(), before + 1) << "the message is in the base";
+  }
+
+  // A byte of a user's record in Users.Tvx (1331-byte records from number 0).
+  int userByte(int record, int offset) {
+    std::string users = readFile(bbs.path("Users.Tvx"));
+    size_t at = static_cast<size_t>(record) * 1331 + static_cast<size_t>(offset);
+    return at < users.size() ? static_cast<uint8_t>(users[at]) : -1;
+  }
+  bool selected(int record, int area) {
+    return (userByte(record, 0x2E3 + (area - 1) / 8) >> ((area - 1) % 8) & 1) != 0;
   }
 
   // Uploads one reply packet with the local protocol; what the door showed.
@@ -341,6 +380,137 @@ TEST_F(MailpackEndToEnd, AReplyToAReplyKeepsItsThread) {
   EXPECT_EQ(headers[4].substr(108, 8), "1       ");
   EXPECT_EQ(headers[5].substr(108, 8), "4       ");
   EXPECT_EQ(headers[6].substr(108, 8), "        ");
+}
+
+const std::string longName = "Bartholomew Fitzgerald-Montgomery Junior"; // 40 characters
+const std::string longSubject = "A subject of sixty characters, well beyond the header's 25!!";
+
+// The names in a zip archive, sorted.
+std::vector<std::string> archiveNames(const std::filesystem::path &archive) {
+  std::istringstream lines(runOutput("unzip -Z1 " + quoted(archive.string())));
+  std::vector<std::string> names;
+  for (std::string line; std::getline(lines, line);)
+    names.push_back(line);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A caller without QWKE gets the plain packet of before, also for messages whose values do not
+// fit the header; switched on, the long values lead their bodies and the extension files come
+// along; switched off again, the packet is the plain one once more.
+TEST_F(MailpackEndToEnd, WithoutQwkeThePacketStaysPlainQwk) {
+  ASSERT_EQ(longName.size(), 40u);
+  ASSERT_EQ(longSubject.size(), 60u);
+  insertMessage(1, longName, "All", longSubject, "Long values here.", 1);
+  std::vector<Row> base = rows();
+  std::string plain =
+      field("Produced by Qmail...Copyright (c) 1987 by Sparkware.  All Rights Reserved", 128);
+  int packetNumber = 0;
+  for (const Row &row : base)
+    plain += expectedMessage(row, ++packetNumber);
+  const std::string plainDoorId =
+      "DOOR = Talvenix\r\nVERSION = 2.00\r\nSYSTEM = Talvenix\r\nCONTROLNAME = TALVENIX\r\n"
+      "CONTROLTYPE = ADD\r\nCONTROLTYPE = DROP\r\nMIXEDCASE = YES\r\nFIDOTAG = YES\r\n";
+  const std::vector<std::string> plainFiles = {"001.NDX", "002.NDX",      "003.NDX",
+                                               "004.NDX", "005.NDX",      "CONTROL.DAT",
+                                               "DOOR.ID", "MESSAGES.DAT", "PERSONAL.NDX"};
+
+  door("CPL\r-P\\wN\rX");
+  std::filesystem::path first = download("Plain");
+  EXPECT_EQ(readFile(first / "MESSAGES.DAT"), plain);
+  EXPECT_EQ(readFile(first / "DOOR.ID"), plainDoorId);
+  EXPECT_EQ(archiveNames(transfers / "TVXDEMO.QWK"), plainFiles);
+  EXPECT_EQ(userByte(0, 0x3A2), 0) << "QWKE is off by default";
+
+  // QWKE on in the configuration menu; the pointers moved, so set them back first.
+  sql("DELETE FROM last_read");
+  std::string shown = door("CE-X");
+  EXPECT_NE(shown.find("QWKE long headers and threads (\x03On\x06)"), std::string::npos) << shown;
+  EXPECT_EQ(userByte(0, 0x3A2), 1);
+  std::filesystem::path extended = download("Extended");
+  std::vector<std::string> files = plainFiles;
+  files.insert(files.end(), {"HEADERS.DAT", "TOREADER.EXT"});
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(archiveNames(transfers / "TVXDEMO.QWK"), files);
+  std::string messages = readFile(extended / "MESSAGES.DAT");
+  std::map<int, std::string> headers = headersOfArea(messages, 1);
+  ASSERT_EQ(headers.size(), 4u);
+  EXPECT_EQ(headers[4].substr(46, 25), upper(longName).substr(0, 25));
+  EXPECT_EQ(headers[4].substr(71, 25), longSubject.substr(0, 25));
+  size_t at = messages.find(headers[4]) + 128;
+  EXPECT_EQ(messages.substr(at, 200).rfind("From: " + longName + "\xE3Subject: " + longSubject +
+                                               "\xE3Long values here.\xE3",
+                                           0),
+            0u);
+  EXPECT_NE(readFile(extended / "DOOR.ID").find("CONTROLTYPE = RESET\r\n"), std::string::npos);
+  EXPECT_EQ(readFile(extended / "TOREADER.EXT"),
+            "AREA 1 a\r\nAREA 2 a\r\nAREA 3 a\r\nAREA 4 a\r\nAREA 5 a\r\n");
+  std::string headersFile = readFile(extended / "HEADERS.DAT");
+  EXPECT_NE(headersFile.find("Message-ID: <4.1@TVXDEMO>\r\nIn-Reply-To: <1.1@TVXDEMO>\r\nTo: "
+                             "All\r\nFrom: " +
+                             longName + "\r\nSubject: " + longSubject + "\r\n"),
+            std::string::npos)
+      << headersFile;
+
+  sql("DELETE FROM last_read");
+  door("CE-X");
+  EXPECT_EQ(userByte(0, 0x3A2), 0);
+  std::filesystem::path again = download("Again");
+  EXPECT_EQ(readFile(again / "MESSAGES.DAT"), plain);
+  EXPECT_EQ(readFile(again / "DOOR.ID"), plainDoorId);
+  EXPECT_EQ(archiveNames(transfers / "TVXDEMO.QWK"), plainFiles);
+}
+
+// Hand-made control replies: DROP and ADD change the selection; RESET moves a pointer back
+// where DOOR.ID announced it (QWKE) and is refused elsewhere; a caller without read access to an
+// area changes nothing there.
+TEST_F(MailpackEndToEnd, ControlRepliesChangeTheSelectionAndThePointers) {
+  door("CPL\r-X");
+  download("Second");
+  ASSERT_EQ(lastRead(), (std::map<int, int>{{1, 3}, {2, 1}, {3, 5}, {4, 1}, {5, 1}}));
+
+  std::string shown =
+      upload({{4, "TALVENIX", "SYSOP", "DROP", "\n"}, {1, "TALVENIX", "SYSOP", "RESET", "2"}});
+  EXPECT_FALSE(selected(0, 4));
+  EXPECT_EQ(lastRead()[1], 3);
+  EXPECT_NE(shown.find("\x01"
+                       "Control message (not supported yet)\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(bbs.hostLog().find("QWK: Area 4 (Time Bank) dropped from your selection"),
+            std::string::npos)
+      << bbs.hostLog();
+
+  door("CE-X"); // QWKE on: RESET is announced
+  shown = upload({{4, "TALVENIX", "SYSOP", "ADD", "\n"}, {1, "TALVENIX", "SYSOP", "RESET", "2"}});
+  EXPECT_TRUE(selected(0, 4));
+  EXPECT_EQ(lastRead()[1], 1);
+  EXPECT_NE(shown.find("\x07  Area \x03"
+                       "1\x07 (\x03General\x07) pointer set to 1\n"),
+            std::string::npos)
+      << shown;
+  std::map<int, std::string> headers =
+      headersOfArea(readFile(download("AfterReset") / "MESSAGES.DAT"), 1);
+  EXPECT_EQ(headers.size(), 2u) << "messages 2 and 3 come again";
+
+  // Anna Koivu may not read the Sysop Corner (area 5).
+  door("CE-X", "Anna Koivu");
+  door("CPL\r-U\rX", "Anna Koivu");
+  int before = selected(1, 5);
+  std::filesystem::create_directories(bbs.path("Build"));
+  std::ofstream(bbs.path("Build/TVXDEMO.MSG"), std::ios::binary) << replyPacket(
+      {{5, "TALVENIX", "ANNA KOIVU", "DROP", "\n"}, {5, "TALVENIX", "ANNA KOIVU", "RESET", "\n"}});
+  std::filesystem::remove(transfers / "TVXDEMO.REP");
+  ASSERT_EQ(std::system(("cd " + quoted(bbs.path("Build").string()) + " && zip -q " +
+                         quoted((transfers / "TVXDEMO.REP").string()) + " TVXDEMO.MSG")
+                            .c_str()),
+            0);
+  shown = door("U\rX", "Anna Koivu");
+  EXPECT_EQ(selected(1, 5), before);
+  EXPECT_EQ(sql("SELECT COUNT(*) FROM last_read WHERE user = 1 AND area = 5"), "0\n");
+  EXPECT_NE(shown.find("\x01  DROP area 5: no read access\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\x01  RESET area 5: no read access\n"), std::string::npos) << shown;
+  EXPECT_NE(bbs.hostLog().find("QWK: RESET area 5 refused (no read access)"), std::string::npos);
 }
 
 } // namespace

@@ -42,8 +42,7 @@ TEST(LongHeaders, ReplyLinesGiveTheWholeValuesAndLeaveTheBody) {
       {"Subject: " + std::string(300, 'y') + "\nT\n", "", "", "", std::string(128, 'y'), "T\n"},
   };
   for (const Case &c : cases) {
-    LongHeaders::Values values{String(c.to.c_str()), String("John Doe"),
-                               String(c.subject.c_str())};
+    LongHeaders::Values values{String(c.to.c_str()), String("John Doe"), String(c.subject.c_str())};
     String body(c.body.c_str());
     LongHeaders::takeFromBody(body, values);
     EXPECT_EQ(std::string(values.to.text()), c.wantTo) << c.body;

@@ -228,7 +228,8 @@ TEST_F(PacketScanTest, QwkeLongValuesAndHeadersFile) {
   std::string head = "From: " + name40 + "\xE3Subject: " + subject70 + "\xE3";
   std::string body = head + std::string(100, 'a') + "\xE3";
   body.resize(256, ' ');
-  EXPECT_EQ(block(2).substr(0, 116), plain.substr(128, 116)) << "the header fields stay as they were";
+  EXPECT_EQ(block(2).substr(0, 116), plain.substr(128, 116))
+      << "the header fields stay as they were";
   EXPECT_EQ(block(2).substr(116, 6), "3     ");
   EXPECT_EQ(messages().substr(256, 256), body);
   EXPECT_EQ(block(5), plain.substr(3 * 128, 128)) << "the second message needs no lines";
