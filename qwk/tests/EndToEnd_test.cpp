@@ -167,6 +167,8 @@ protected:
     ASSERT_EQ(rows().size(), before + 1) << "the message is in the base";
   }
 
+  std::string openInReader(Tmux &tmux, const std::string &replyText);
+
   // A byte of a user's record in Users.Tvx (1331-byte records from number 0).
   int userByte(int record, int offset) {
     std::string users = readFile(bbs.path("Users.Tvx"));
@@ -529,16 +531,11 @@ std::string screenField(const std::string &screen, const std::string &label) {
   return value.substr(0, gap);
 }
 
-// A packet the door built and downloaded on the demo BBS opens in MultiMail; the reply written
-// there goes back through the door's upload and lands in the host's message base.
-TEST_F(MailpackEndToEnd, MultiMailReadsThePacketAndItsReplyIsPosted) {
-  for (const char *program : {"mm", "tmux"})
-    if (!haveProgram(program))
-      GTEST_SKIP() << program << " is not installed";
-  door("CPL\r-P\\wY\rX");
-  ASSERT_TRUE(std::filesystem::exists(transfers / "TVXDEMO.QWK")) << bbs.hostLog();
-
+// The packet downloaded last opens in MultiMail, whose replies go to the transfer folder and
+// whose editor writes the text given (printf escapes); the screen of the area list.
+std::string MailpackEndToEnd::openInReader(Tmux &tmux, const std::string &replyText) {
   std::filesystem::path reader = bbs.path("Reader");
+  std::filesystem::remove_all(reader);
   std::filesystem::create_directories(reader / "home");
   std::filesystem::create_directories(reader / "packets");
   std::filesystem::copy_file(transfers / "TVXDEMO.QWK", reader / "packets/TVXDEMO.QWK");
@@ -550,21 +547,64 @@ TEST_F(MailpackEndToEnd, MultiMailReadsThePacketAndItsReplyIsPosted) {
              "editor: " + folder + "/edit.sh\nAutoSaveReplies: Yes\nUseTaglines: No\n" +
              "UseColors: No\nMouse: No\nClockMode: Off\n" +
              "zipUncompressCommand: unzip -joLq\nzipCompressCommand: zip -jkq\n";
-  std::ofstream(reader / "edit.sh") << "#!/bin/sh\nprintf 'Read it offline.\\nThanks!\\n' > "
-                                       "\"$1\"\ntouch -d '+5 seconds' \"$1\"\n";
+  std::ofstream(reader / "edit.sh")
+      << "#!/bin/sh\nprintf '" + replyText + "' > \"$1\"\ntouch -d '+5 seconds' \"$1\"\n";
   std::filesystem::permissions(reader / "edit.sh", std::filesystem::perms::owner_all);
-
-  Tmux tmux("qwk_e2e_mm_" + std::to_string(getpid()));
-  ASSERT_TRUE(tmux.start("env -i HOME=" + folder + "/home TERM=screen TZ=UTC PATH=/usr/bin:/bin " +
-                         "mm " + folder + "/packets/TVXDEMO.QWK"));
+  if (!tmux.start("env -i HOME=" + folder + "/home TERM=screen TZ=UTC PATH=/usr/bin:/bin " + "mm " +
+                  folder + "/packets/TVXDEMO.QWK"))
+    return "";
   bool areaList = false;
   for (int i = 0; i < 3 && !areaList; ++i) {
     areaList = tmux.waitFor("Area#");
     if (!areaList && tmux.screen().find("View bulletins") != std::string::npos)
       tmux.keys("n");
   }
-  std::string areas = tmux.screen();
-  ASSERT_TRUE(areaList) << areas;
+  return tmux.screen();
+}
+
+// Replies to the letter on the screen with the subject offered, public; true once the reply
+// packet is written.
+bool replyInReader(Tmux &tmux, const std::filesystem::path &replyPacket) {
+  tmux.keys("R");
+  if (!tmux.waitFor("Reply goes to area:"))
+    return false;
+  tmux.keys("Enter");
+  if (!tmux.waitFor("Subj: Re:"))
+    return false;
+  tmux.keys("Enter");
+  if (!tmux.waitFor("Make letter private?"))
+    return false;
+  std::filesystem::remove(replyPacket);
+  tmux.keys("n");
+  for (int i = 0; i < 150; ++i) {
+    if (std::filesystem::exists(replyPacket))
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// Leaves the reader (q until it has ended).
+void leaveReader(Tmux &tmux) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  for (int i = 0; i < 5 && tmux.running(); ++i) {
+    tmux.keys("q");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+}
+
+// A packet the door built and downloaded on the demo BBS opens in MultiMail; the reply written
+// there goes back through the door's upload and lands in the host's message base.
+TEST_F(MailpackEndToEnd, MultiMailReadsThePacketAndItsReplyIsPosted) {
+  for (const char *program : {"mm", "tmux"})
+    if (!haveProgram(program))
+      GTEST_SKIP() << program << " is not installed";
+  door("CPL\r-P\\wY\rX");
+  ASSERT_TRUE(std::filesystem::exists(transfers / "TVXDEMO.QWK")) << bbs.hostLog();
+
+  Tmux tmux("qwk_e2e_mm_" + std::to_string(getpid()));
+  std::string areas = openInReader(tmux, "Read it offline.\\nThanks!\\n");
+  ASSERT_NE(areas.find("Area#"), std::string::npos) << areas;
   // The reader lists the areas by the short names of CONTROL.DAT.
   for (const char *name : {"1  GENERAL", "2  NEWS", "3  PRIVATE", "4  TIMEBANK", "5  SYSOP"})
     EXPECT_NE(areas.find(name), std::string::npos) << name << "\n" << areas;
@@ -579,38 +619,120 @@ TEST_F(MailpackEndToEnd, MultiMailReadsThePacketAndItsReplyIsPosted) {
   ASSERT_FALSE(from.empty()) << letter;
   ASSERT_FALSE(subject.empty()) << letter;
 
-  tmux.keys("R");
-  ASSERT_TRUE(tmux.waitFor("Reply goes to area:")) << tmux.screen();
-  tmux.keys("Enter");
-  ASSERT_TRUE(tmux.waitFor("Subj: Re:")) << tmux.screen();
-  tmux.keys("Enter");
-  ASSERT_TRUE(tmux.waitFor("Make letter private?")) << tmux.screen();
-  tmux.keys("n");
-  bool replyWritten = false;
-  for (int i = 0; i < 150 && !replyWritten; ++i) {
-    replyWritten = std::filesystem::exists(transfers / "tvxdemo.rep");
-    if (!replyWritten)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(replyWritten) << tmux.screen();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  for (int i = 0; i < 5 && tmux.running(); ++i) {
-    tmux.keys("q");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  }
+  int number = std::atoi(screenField(letter, "Msg#: ").c_str());
+  ASSERT_GT(number, 0) << letter;
+
+  ASSERT_TRUE(replyInReader(tmux, transfers / "tvxdemo.rep")) << tmux.screen();
+  // Unsubscribe NEWS (area 2): a plain packet's DOOR.ID offers it as a control reply.
+  tmux.keys("q");
+  ASSERT_TRUE(tmux.waitFor("Unread in GENERAL")) << tmux.screen();
+  tmux.keys("q");
+  ASSERT_TRUE(tmux.waitFor("Area#")) << tmux.screen();
+  tmux.keys("Down U");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  leaveReader(tmux);
 
   std::string shown = door("U\rX");
   std::vector<Row> base = rows();
   ASSERT_EQ(base.size(), 12u) << shown << bbs.hostLog();
+  EXPECT_NE(shown.find("Control message \x03"
+                       "DROP\x07 (Area \x03"
+                       "2\x07)\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_FALSE(selected(0, 2));
+  EXPECT_EQ(userByte(0, 0x3A2), 0) << "a plain reply packet leaves QWKE off";
   const Row &reply = base[3];
   EXPECT_EQ(reply.area, 1);
   EXPECT_EQ(reply.number, 4);
   EXPECT_EQ(reply.from, "Sysop");
   EXPECT_EQ(upper(reply.to), from);
+  EXPECT_EQ(reply.replyTo, number) << "the reader's reference number is kept";
   std::string replySubject = "Re: " + subject;
   EXPECT_EQ(reply.subject, replySubject.size() <= 25 ? replySubject : subject.substr(0, 25));
   EXPECT_EQ(reply.body.rfind("Read it offline.\nThanks!\n", 0), 0u) << reply.body;
   EXPECT_NE(reply.body.find("--- MultiMail/Linux"), std::string::npos) << reply.body;
+}
+
+// With QWKE on, MultiMail shows a 60-character subject and a 40-character name whole; the reply
+// written there keeps its long subject and recipient and its reference when posted; its
+// Unsubscribe drops the area from the caller's selection; the next packet carries the thread.
+TEST_F(MailpackEndToEnd, MultiMailWithQwkeLongValuesUnsubscribeAndThreads) {
+  for (const char *program : {"mm", "tmux"})
+    if (!haveProgram(program))
+      GTEST_SKIP() << program << " is not installed";
+  insertMessage(1, longName, "All", longSubject, "Long values here.", 1);
+  door("CPL\rE-P\\wY\rX");
+  ASSERT_TRUE(std::filesystem::exists(transfers / "TVXDEMO.QWK")) << bbs.hostLog();
+
+  Tmux tmux("qwk_e2e_qwke_" + std::to_string(getpid()));
+  std::string areas = openInReader(tmux, "A long answer.\\n");
+  ASSERT_NE(areas.find("Area#"), std::string::npos) << areas;
+  tmux.keys("i");
+  EXPECT_TRUE(tmux.waitFor("Type: QWKE")) << tmux.screen();
+  tmux.keys("i");
+  tmux.keys("Down Enter");
+  ASSERT_TRUE(tmux.waitFor("Unread in GENERAL")) << tmux.screen();
+  tmux.keys("Enter"); // the long subject sorts first
+  ASSERT_TRUE(tmux.waitFor("Subj: ")) << tmux.screen();
+  std::string letter = tmux.screen();
+  EXPECT_EQ(screenField(letter, "From: "), longName) << letter;
+  EXPECT_EQ(screenField(letter, "Subj: "), longSubject) << letter;
+  EXPECT_NE(letter.find("Long values here."), std::string::npos) << letter;
+  EXPECT_EQ(letter.find("Subject: "), std::string::npos) << "the head lines are not text";
+  ASSERT_EQ(std::atoi(screenField(letter, "Msg#: ").c_str()), 4) << letter;
+
+  ASSERT_TRUE(replyInReader(tmux, transfers / "tvxdemo.rep")) << tmux.screen();
+  // Back to the area list; unsubscribe the next area (NEWS, area 2).
+  tmux.keys("q");
+  ASSERT_TRUE(tmux.waitFor("Unread in GENERAL")) << tmux.screen();
+  tmux.keys("q");
+  ASSERT_TRUE(tmux.waitFor("Area#")) << tmux.screen();
+  tmux.keys("Down U");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  leaveReader(tmux);
+  bool dropWritten = false;
+  for (int i = 0; i < 50 && !dropWritten; ++i) {
+    dropWritten =
+        runOutput("unzip -Z1 " + quoted((transfers / "tvxdemo.rep").string())).find("TODOOR.EXT") !=
+        std::string::npos;
+    if (!dropWritten)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(dropWritten) << tmux.screen();
+
+  std::string shown = door("U\rX");
+  std::vector<Row> base = rows();
+  ASSERT_EQ(base.size(), 13u) << shown << bbs.hostLog();
+  const Row &reply = base[4];
+  EXPECT_EQ(reply.area, 1);
+  EXPECT_EQ(reply.number, 5);
+  EXPECT_EQ(reply.subject, "Re: " + longSubject);
+  EXPECT_EQ(reply.to, "Bartholomew Fitzgerald-montgomery Junior");
+  EXPECT_EQ(reply.replyTo, 4);
+  EXPECT_EQ(reply.body.rfind("A long answer.\n", 0), 0u) << reply.body;
+  EXPECT_FALSE(selected(0, 2));
+  EXPECT_TRUE(selected(0, 1));
+  EXPECT_NE(bbs.hostLog().find("QWK: Area 2 (Announcements) dropped from your selection"),
+            std::string::npos)
+      << bbs.hostLog();
+
+  std::filesystem::path next = download("Next");
+  std::string messages = readFile(next / "MESSAGES.DAT");
+  std::map<int, std::string> headers = headersOfArea(messages, 1);
+  ASSERT_EQ(headers.size(), 1u) << "only the reply is new";
+  EXPECT_EQ(headers[5].substr(108, 8), "4       ");
+  EXPECT_EQ(messages.substr(256, 200).rfind("To: " + reply.to + "\xE3Subject: Re: " + longSubject +
+                                                "\xE3" + "A long answer.\xE3",
+                                            0),
+            0u)
+      << messages.substr(256, 200);
+  EXPECT_NE(readFile(next / "HEADERS.DAT")
+                .find("[80]\r\nMessage-ID: <5.1@TVXDEMO>\r\n"
+                      "In-Reply-To: <4.1@TVXDEMO>\r\n"),
+            std::string::npos);
+  EXPECT_NE(readFile(next / "TOREADER.EXT").find("AREA 1 a\r\nAREA 2\r\nAREA 3 a\r\n"),
+            std::string::npos);
 }
 
 } // namespace
