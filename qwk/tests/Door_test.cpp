@@ -224,6 +224,24 @@ TEST_F(DoorTest, MaximumMessagesTakesOnlyPositiveNumbers) {
                     "250\x06)\n"));
 }
 
+// E in the configuration menu switches QWKE; the other bits of its byte stay.
+TEST_F(DoorTest, QwkeIsOffByDefaultAndSwitchedWithE) {
+  const std::string off = std::string(23, ' ') + "\x07[\x03" + "E\x07] \x06" +
+                          "QWKE long headers and threads (\x03" + "Off\x06)\n";
+  const std::string on = std::string(23, ' ') + "\x07[\x03" + "E\x07] \x06" +
+                         "QWKE long headers and threads (\x03" + "On\x06)\n";
+  host.userRecord[0x3A2] = 0x80;
+  run({}, "C-X");
+  EXPECT_TRUE(shown(off));
+  EXPECT_EQ(host.userRecord[0x3A2], 0x80);
+  run({}, "CE-X");
+  EXPECT_TRUE(shown("\x06" "E\n" + std::string("\n\x0c\n")));
+  EXPECT_TRUE(shown(on));
+  EXPECT_EQ(host.userRecord[0x3A2], 0x81);
+  run({}, "CE-X");
+  EXPECT_EQ(host.userRecord[0x3A2], 0x80);
+}
+
 TEST_F(DoorTest, ArchiverSelectionKeepsTheOldOneOnEnterAndEscape) {
   host.userRecord[0x3A1] = 3;
   run({}, "CA\r-X");
