@@ -60,7 +60,12 @@ bool AreaControl::command(const String &subject, Command &command) const {
 }
 
 void AreaControl::refuse(const char *what, const char *why) {
-  lines_.push_back("\x01  " + printable(what) + ": " + why + "\n");
+  std::string line = "\x01  ";
+  line += printable(what);
+  line += ": ";
+  line += why;
+  line += '\n';
+  lines_.push_back(line);
   HostLog(1, "QWK: %s refused (%s)", printable(what).c_str(), why);
 }
 
@@ -92,7 +97,8 @@ void AreaControl::apply(Command command, int area, int32_t count) {
     int32_t pointer = count < 0 || count >= highest ? 0 : highest - count;
     HostSetLastRead(static_cast<int16_t>(area), door_.user, pointer);
     door_.pointersSet.push_back(static_cast<uint16_t>(area));
-    done = "pointer set to " + std::to_string(pointer);
+    done = "pointer set to ";
+    done += std::to_string(pointer);
     break;
   }
   }

@@ -10,7 +10,10 @@ constexpr uint32_t blockSize = 128;
 } // namespace
 
 std::string HeadersFile::messageId(int area, int32_t number) const {
-  return "<" + std::to_string(number) + "." + std::to_string(area) + "@" + packetId_ + ">";
+  char id[96];
+  std::snprintf(id, sizeof id, "<%ld.%d@%.64s>", static_cast<long>(number), area,
+                packetId_.c_str());
+  return id;
 }
 
 void HeadersFile::add(uint32_t headerBlock, int area, int32_t number, int32_t reference,
@@ -19,12 +22,18 @@ void HeadersFile::add(uint32_t headerBlock, int area, int32_t number, int32_t re
   std::snprintf(section, sizeof section, "[%lx]\n",
                 static_cast<unsigned long>((headerBlock - 1) * blockSize));
   text_ += section;
-  text_ += "Message-ID: " + messageId(area, number) + "\n";
+  addLine("Message-ID: ", messageId(area, number).c_str());
   if (reference != 0)
-    text_ += "In-Reply-To: " + messageId(area, reference) + "\n";
-  text_ += std::string("To: ") + values.to.text() + "\n";
-  text_ += std::string("From: ") + values.from.text() + "\n";
-  text_ += std::string("Subject: ") + values.subject.text() + "\n";
+    addLine("In-Reply-To: ", messageId(area, reference).c_str());
+  addLine("To: ", values.to.text());
+  addLine("From: ", values.from.text());
+  addLine("Subject: ", values.subject.text());
+}
+
+void HeadersFile::addLine(const char *label, const char *value) {
+  text_ += label;
+  text_ += value;
+  text_ += '\n';
 }
 
 bool HeadersFile::write(const String &workDirectory) const {

@@ -32,6 +32,7 @@ public:
 
 private:
   std::string messageId(int area, int32_t number) const;
+  void addLine(const char *label, const char *value);
   std::string packetId_;
   std::string text_;
 };
