@@ -9,8 +9,8 @@ bool Bankbook::open(std::uint16_t mode, std::uint16_t bufferSize) {
 }
 
 std::int32_t Bankbook::count() {
-  std::int32_t length = size();
-  return length < 0 ? 0 : length / BankbookRecord::size;
+  std::int64_t length = size();
+  return length < 0 ? 0 : static_cast<std::int32_t>(length / BankbookRecord::size);
 }
 
 bool Bankbook::append() {

@@ -36,6 +36,13 @@ DataFile::~DataFile() {
   close();
 }
 
+// Whether path still names the file whose handle has this status.
+static bool stillNamedBy(const System::FileStatus &status, const std::string &path) {
+  System::FileStatus named;
+  return System::status(path, named) == 0 && named.device == status.device &&
+         named.inode == status.inode;
+}
+
 // One attempt to open name. Returns the handle, or the negated DOS error;
 // sharingConflict tells whether another opener's sharing mode refused it.
 static int attemptOpen(const char *name, int access, int sharing, bool create, bool truncate,
@@ -65,6 +72,15 @@ static int attemptOpen(const char *name, int access, int sharing, bool create, b
     return -dosAccessDenied;
   }
   error = FileSharing::join(handle, access, sharing);
+  if (error == dosOk && !stillNamedBy(status, resolved.linuxPath)) {
+    // Another program put a new file in this name (a rewrite renamed its
+    // work file over it) between the open and the joining: this handle
+    // holds the old file, which nobody will see again. The caller opens the
+    // name afresh.
+    System::close(handle);
+    sharingConflict = true;
+    return -dosAccessDenied;
+  }
   if (error == dosOk && truncate) {
     int result = System::truncate(handle, 0);
     if (result < 0)
@@ -201,9 +217,9 @@ int DataFile::flush() {
       }
       if (moved < 0)
         setError(dosErrorFromErrno(static_cast<int>(-moved)));
-      bufferPosition_ += static_cast<std::int32_t>(written);
+      bufferPosition_ += written;
     } else if (lastOperation_ == operationRead) {
-      bufferPosition_ += static_cast<std::int32_t>(cursor_ - buffer_);
+      bufferPosition_ += cursor_ - buffer_;
     }
     std::int64_t moved = System::seek(handle_, bufferPosition_, 0);
     if (moved < 0)
@@ -400,7 +416,7 @@ std::uint16_t DataFile::write(const void *buffer, std::uint16_t count) {
       return 0;
     }
     flush();
-    std::int32_t position = tell();
+    std::int64_t position = tell();
     if (position >= 0) {
       int result = System::truncate(handle_, position);
       if (result < 0)
@@ -417,14 +433,14 @@ std::uint16_t DataFile::write(const void *buffer, std::uint16_t count) {
   return written;
 }
 
-std::int32_t DataFile::seek(std::int32_t offset, int whence) {
+std::int64_t DataFile::seek(std::int64_t offset, int whence) {
   clearStatus();
   if (handle_ < 0) {
     setError(dosInvalidHandle);
     return -1;
   }
   if ((mode_ & modeBuffered) && lastOperation_ == operationRead && whence != 2) {
-    std::int32_t target = whence == 1 ? tell() + offset : offset;
+    std::int64_t target = whence == 1 ? tell() + offset : offset;
     if (target >= bufferPosition_ && target <= bufferPosition_ + count_) {
       cursor_ = buffer_ + (target - bufferPosition_);
       return target;
@@ -439,25 +455,25 @@ std::int32_t DataFile::seek(std::int32_t offset, int whence) {
     setError(dosErrorFromErrno(static_cast<int>(-result)));
     return -1;
   }
-  bufferPosition_ = static_cast<std::int32_t>(result);
+  bufferPosition_ = result;
   return bufferPosition_;
 }
 
-std::int32_t DataFile::tell() {
+std::int64_t DataFile::tell() {
   if (handle_ < 0 || lastError_ != 0)
     return -1;
   if (!(mode_ & modeBuffered)) {
     std::int64_t result = System::seek(handle_, 0, 1);
-    return result < 0 ? -1 : static_cast<std::int32_t>(result);
+    return result < 0 ? -1 : result;
   }
   if (lastOperation_ == operationRead)
-    return bufferPosition_ + static_cast<std::int32_t>(cursor_ - buffer_);
+    return bufferPosition_ + (cursor_ - buffer_);
   if (lastOperation_ == operationWrite)
     return bufferPosition_ + count_;
   return bufferPosition_;
 }
 
-std::int32_t DataFile::size() {
+std::int64_t DataFile::size() {
   if (handle_ < 0)
     return -1;
   if (lastOperation_ == operationWrite && flush() != 0)
@@ -468,30 +484,29 @@ std::int32_t DataFile::size() {
     setError(dosErrorFromErrno(-result));
     return -1;
   }
-  return static_cast<std::int32_t>(status.size);
+  return status.size;
 }
 
-bool DataFile::lockRange(std::int32_t offset, std::int32_t length, bool locking) {
+bool DataFile::lockRange(std::int64_t offset, std::int64_t length, LockKind kind) {
   clearStatus();
   if (handle_ < 0) {
     setError(dosInvalidHandle);
     return false;
   }
-  if (length <= 0) {
+  if (length <= 0 || offset < 0 || offset + length > FileSharing::reservedBase) {
     setError(dosInvalidParameter);
     return false;
   }
   if (flush() != 0)
     return false;
-  // Offsets are DOS 32-bit unsigned numbers; a handle that cannot write can
-  // only take a shared lock.
-  std::int64_t start = static_cast<std::uint32_t>(offset);
-  System::LockType type = !locking          ? System::unlock
-                          : writableHandle_ ? System::lockWrite
-                                            : System::lockRead;
+  // A handle that cannot write can only take a shared lock. The ranges stay
+  // below the bytes that record the sharing modes (common/FileSharing.h).
+  System::LockType type = kind == lockNone                             ? System::unlock
+                          : kind == lockExclusive && writableHandle_ ? System::lockWrite
+                                                                       : System::lockRead;
   std::int64_t begin = System::monotonicMilliseconds();
   for (;;) {
-    int result = System::setLock(handle_, start, static_cast<std::uint32_t>(length), type);
+    int result = System::setLock(handle_, offset, length, type);
     if (result == 0) {
       lastError_ = 0;
       return true;
@@ -504,12 +519,16 @@ bool DataFile::lockRange(std::int32_t offset, std::int32_t length, bool locking)
   }
 }
 
-bool DataFile::lock(std::int32_t offset, std::int32_t length) {
-  return lockRange(offset, length, true);
+bool DataFile::lock(std::int64_t offset, std::int64_t length) {
+  return lockRange(offset, length, lockExclusive);
 }
 
-bool DataFile::unlock(std::int32_t offset, std::int32_t length) {
-  return lockRange(offset, length, false);
+bool DataFile::lockShared(std::int64_t offset, std::int64_t length) {
+  return lockRange(offset, length, lockSharedKind);
+}
+
+bool DataFile::unlock(std::int64_t offset, std::int64_t length) {
+  return lockRange(offset, length, lockNone);
 }
 
 void DataFile::bufferOn() {
@@ -519,7 +538,7 @@ void DataFile::bufferOn() {
     flush();
   if (buffer_ != nullptr && !(mode_ & modeBuffered)) {
     std::int64_t position = System::seek(handle_, 0, 1);
-    bufferPosition_ = position < 0 ? 0 : static_cast<std::int32_t>(position);
+    bufferPosition_ = position < 0 ? 0 : position;
     cursor_ = buffer_;
     count_ = 0;
     lastOperation_ = operationNone;

@@ -67,12 +67,13 @@ public:
   bool putChar(int c);
 
   // whence 0 from the start, 1 from the current position, 2 from the end.
-  // The new position, or -1.
-  std::int32_t seek(std::int32_t offset, int whence);
+  // The new position, or -1. Positions and sizes are 64-bit, so files of
+  // more than 2 GiB are read, counted and copied whole.
+  std::int64_t seek(std::int64_t offset, int whence);
   // The position, or -1 while an error is pending.
-  std::int32_t tell();
+  std::int64_t tell();
   // The length of the file; the position stays.
-  std::int32_t size();
+  std::int64_t size();
   bool truncate() {
     write(nullptr, 0);
     return lastError_ == 0;
@@ -80,8 +81,12 @@ public:
 
   // Byte-range lock and unlock (exclusive between openers), retried while
   // another opener holds the range. True when the last attempt succeeded.
-  bool lock(std::int32_t offset, std::int32_t length);
-  bool unlock(std::int32_t offset, std::int32_t length);
+  bool lock(std::int64_t offset, std::int64_t length);
+  bool unlock(std::int64_t offset, std::int64_t length);
+  // A shared lock of the range: other shared locks may overlap it, an
+  // exclusive one waits (and makes this one wait) as with lock(). Released
+  // by unlock().
+  bool lockShared(std::int64_t offset, std::int64_t length);
 
   void bufferOn();
   void bufferOff();
@@ -132,7 +137,8 @@ private:
   std::uint16_t rawRead(std::uint8_t *buffer, std::uint16_t count);
   std::uint16_t rawWrite(const std::uint8_t *buffer, std::uint16_t count);
   bool refill();
-  bool lockRange(std::int32_t offset, std::int32_t length, bool locking);
+  enum LockKind { lockExclusive, lockSharedKind, lockNone };
+  bool lockRange(std::int64_t offset, std::int64_t length, LockKind kind);
   bool allowsReading() const;
   bool allowsWriting() const;
 
@@ -141,7 +147,7 @@ private:
   std::uint8_t *cursor_ = nullptr;
   std::uint16_t bufferSize_ = 0;
   std::uint16_t count_ = 0;
-  std::int32_t bufferPosition_ = 0;
+  std::int64_t bufferPosition_ = 0;
   std::uint16_t mode_ = 0;
   std::uint8_t lastOperation_ = operationNone;
   bool endOfFile_ = false;

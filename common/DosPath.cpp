@@ -135,27 +135,41 @@ std::string join(const std::string &directory, const std::string &name) {
   return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
-// The entry of directory that a component names: the exact name when it
-// exists, else the smallest case-blind match; false when there is none.
+// The entry of directory that a component names: on a drive the smallest
+// case-blind match whatever the spelling (DosPath::findEntry); outside every
+// drive the exact name when it exists, else the smallest case-blind match.
+// False when there is none.
 bool matchComponent(const std::string &directory, const std::string &component,
                     std::string &match) {
-  System::FileStatus status;
-  if (System::status(join(directory, component), status) == 0) {
-    match = component;
-    return true;
-  }
-  std::vector<std::string> names;
-  if (System::listDirectory(directory, names) < 0)
-    return false;
-  std::sort(names.begin(), names.end());
-  for (const std::string &name : names) {
-    if (equalIgnoringCase(name, component)) {
-      match = name;
+  std::string rest;
+  if (driveHolding(directory, rest) == nullptr) {
+    System::FileStatus status;
+    if (System::status(join(directory, component), status) == 0) {
+      match = component;
       return true;
     }
   }
-  return false;
+  return DosPath::findEntry(directory, component, match);
 }
+
+} // namespace
+
+bool DosPath::findEntry(const std::string &linuxDirectory, const std::string &name,
+                        std::string &entry) {
+  std::vector<std::string> names;
+  if (System::listDirectory(linuxDirectory, names) < 0)
+    return false;
+  const std::string *first = nullptr;
+  for (const std::string &candidate : names)
+    if (equalIgnoringCase(candidate, name) && (first == nullptr || candidate < *first))
+      first = &candidate;
+  if (first == nullptr)
+    return false;
+  entry = *first;
+  return true;
+}
+
+namespace {
 
 // Works out where a DOS path starts (a Linux folder below a floor that ".."
 // may not pass) and the components that follow.

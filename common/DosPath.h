@@ -25,8 +25,13 @@
 //
 // Components. "\" and "/" both separate; empty components and "." collapse;
 // ".." goes up but never above the drive's root. Each component is matched
-// against the existing entries ignoring letter case: an exact match wins,
-// else the first case-blind match in byte order. A component that does not
+// against the existing entries ignoring letter case. On a drive (also when
+// the path is a Linux path into a drive's folder) one rule holds whatever the
+// spelling asked for: when several entries match (UsersTx.Bbs and
+// USERSTX.BBS side by side), the first in byte order is the file, so the
+// host, HoraUtil and the plug-ins always meet in the same one (see
+// findEntry). Outside every drive a Linux name that exists as spelt is taken
+// as it is, else the same rule applies. A component that does not
 // exist is used as spelt (so a new file is created with the name the caller
 // gave), and so is every component after it. Missing directories are never
 // created on the way: an operation below a missing directory fails with
@@ -68,6 +73,13 @@ public:
   static char driveOf(const char *dosPath);
   // Whether TVX_DRIVES maps the drive letter to a folder.
   static bool isMapped(char letter);
+
+  // The one rule for finding a name in a Linux folder: among the entries
+  // equal to name ignoring letter case, the first in byte order, whatever
+  // the spelling of name. False when none matches. Everything that looks up
+  // the BBS's files by name (this layer, the host) goes through it.
+  static bool findEntry(const std::string &linuxDirectory, const std::string &name,
+                        std::string &entry);
 
   static bool exists(const char *dosPath);
   static bool isDirectory(const char *dosPath);

@@ -50,8 +50,8 @@ bool RecordFile::write(std::int32_t index) {
 
 bool RecordFile::seekRecord(std::int32_t n) {
   notify(eventSeek);
-  std::int32_t target = n * static_cast<std::int32_t>(recordSize());
-  std::int32_t position = tell();
+  std::int64_t target = std::int64_t(n) * recordSize();
+  std::int64_t position = tell();
   // With an error still pending tell() has no position: seek absolutely.
   if (position < 0)
     return seek(target, 0) == target;
@@ -60,7 +60,7 @@ bool RecordFile::seekRecord(std::int32_t n) {
 
 std::uint16_t RecordFile::recordCount() {
   std::uint16_t length = recordSize();
-  std::int32_t bytes = size();
+  std::int64_t bytes = size();
   if (length == 0 || bytes <= 0)
     return 0;
   return static_cast<std::uint16_t>(bytes / length);

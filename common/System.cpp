@@ -32,6 +32,8 @@ void fill(const struct stat &info, FileStatus &out) {
   out.isWritable = (info.st_mode & S_IWUSR) != 0;
   out.size = info.st_size;
   out.modified = info.st_mtime;
+  out.device = info.st_dev;
+  out.inode = info.st_ino;
 }
 
 } // namespace
@@ -122,6 +124,15 @@ int tryLockFile(int handle) {
 
 int unlockFile(int handle) {
   return ::flock(handle, LOCK_UN) < 0 ? failure() : 0;
+}
+
+int resolveLinks(const std::string &path, std::string &resolved) {
+  char *result = ::realpath(path.c_str(), nullptr);
+  if (result == nullptr)
+    return failure();
+  resolved = result;
+  std::free(result);
+  return 0;
 }
 
 int removeFile(const std::string &path) {

@@ -27,6 +27,9 @@ struct FileStatus {
   bool isWritable = false; // the owner's write permission bit
   std::int64_t size = 0;
   std::int64_t modified = 0; // seconds since 1970
+  // Which file it is: two names or handles of one file have the same pair.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
 };
 // Status of the entry itself (symbolic links followed).
 int status(const std::string &path, FileStatus &out);
@@ -47,6 +50,8 @@ int lockFile(int handle);
 int tryLockFile(int handle);
 int unlockFile(int handle);
 
+// The path with every symbolic link on the way followed (realpath(3)).
+int resolveLinks(const std::string &path, std::string &resolved);
 int removeFile(const std::string &path);
 int rename(const std::string &from, const std::string &to);
 int makeDirectory(const std::string &path);

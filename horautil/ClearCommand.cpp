@@ -10,7 +10,7 @@ bool clearAccounts(UtilityContext &context) {
   const AccountOffsets &layout = AccountOffsets::of(AccountLayout::extensionRecord);
   RecordRewrite rewrite(context.usersFileName(), layout.recordSize);
   if (!rewrite.open()) {
-    console.cannotOpen(rewrite.failedName());
+    rewrite.reportOpenFailure(console);
     return false;
   }
   console.print("\xfe ");

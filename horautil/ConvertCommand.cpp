@@ -85,7 +85,7 @@ bool convertRatsAccounts(UtilityContext &context, int optionCount, char **option
   const AccountOffsets &layout = AccountOffsets::of(AccountLayout::extensionRecord);
   RecordRewrite rewrite(context.usersFileName(), layout.recordSize);
   if (!rewrite.open()) {
-    console.cannotOpen(rewrite.failedName());
+    rewrite.reportOpenFailure(console);
     return false;
   }
   console.print("\xfe ");

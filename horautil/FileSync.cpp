@@ -23,9 +23,19 @@ int startWriteback(int handle, long long offset, long long length) {
   return 0;
 }
 
-int copyPermissions(int from, int to) {
-  struct stat status;
-  if (::fstat(from, &status) != 0 || ::fchmod(to, status.st_mode & 07777) != 0) {
+int keepOwnerAndMode(int from, int to) {
+  struct stat source;
+  struct stat work;
+  if (::fstat(from, &source) != 0 || ::fstat(to, &work) != 0) {
+    return -errno;
+  }
+  // The owner first: changing it may clear the set-id bits, which the mode
+  // then puts back.
+  if ((source.st_uid != work.st_uid || source.st_gid != work.st_gid) &&
+      ::fchown(to, source.st_uid, source.st_gid) != 0) {
+    return -errno;
+  }
+  if (::fchmod(to, source.st_mode & 07777) != 0) {
     return -errno;
   }
   return 0;

@@ -40,7 +40,7 @@ bool removeOldRecords(UtilityContext &context, int optionCount, char **options) 
 
   RecordRewrite rewrite(context.bankbookFileName(), BankbookRecord::size);
   if (!rewrite.open()) {
-    console.cannotOpen(rewrite.failedName());
+    rewrite.reportOpenFailure(console);
     return false;
   }
   console.print("\xfe ");

@@ -9,6 +9,6 @@ bool RatsFile::readRecord() {
 }
 
 std::int32_t RatsFile::count() {
-  std::int32_t length = size();
-  return length > 0 ? length / RatsRecord::size : 0;
+  std::int64_t length = size();
+  return length > 0 ? static_cast<std::int32_t>(length / RatsRecord::size) : 0;
 }

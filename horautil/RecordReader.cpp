@@ -8,8 +8,8 @@ bool RecordReader::open() {
   if (!file_.open(name_.text(), DataFile::modeRead | DataFile::modeDenyNone, 4096)) {
     return false;
   }
-  std::int32_t size = file_.size();
-  count_ = size > 0 ? size / recordSize_ : 0;
+  std::int64_t size = file_.size();
+  count_ = size > 0 ? static_cast<std::int32_t>(size / recordSize_) : 0;
   return true;
 }
 

@@ -46,10 +46,11 @@ TEST_F(DosPathTest, ResolvesComponentsIgnoringCase) {
       {"C:\\Tx\\New.Dat", "tx/New.Dat", true, false},
       {"C:\\Missing\\Sub\\File.Txt", "Missing/Sub/File.Txt", false, false},
       {"C:\\tx\\..\\..\\..\\TX\\.\\userstx.bbs", "tx/USERSTX.BBS", true, true},
-      // An exact match wins over the other spellings; else byte order decides.
-      {"C:\\Data\\FILE.TXT", "Data/file.txt", true, true},
+      // Of two spellings the first in byte order, whatever the spelling asked for.
+      {"C:\\Data\\x", "DATA/x", true, false},
       {"C:\\DATA\\x", "DATA/x", true, false},
       {"C:\\data\\x", "DATA/x", true, false},
+      {"C:\\Data\\FILE.TXT", "DATA/FILE.TXT", true, false},
       {"C:\\WORK\\Qwk", "work/qwk", true, true},
   };
   for (const Case &c : cases) {
@@ -88,9 +89,9 @@ TEST_F(DosPathTest, RelativePathsFollowTheWorkingDirectory) {
   WorkingDirectory inside(drive.path("tx"));
   EXPECT_EQ(drive.path("tx/USERSTX.BBS"), DosPath::toLinux("Userstx.Bbs"));
   EXPECT_EQ(drive.path("tx/USERSTX.BBS"), DosPath::toLinux("C:userstx.bbs"));
-  EXPECT_EQ(drive.path("Data/file.txt"), DosPath::toLinux("..\\Data\\File.Txt"));
+  EXPECT_EQ(drive.path("tx/USERSTX.BBS"), DosPath::toLinux("..\\Tx\\Userstx.Bbs"));
   // Rooted without a drive: the root of the current drive.
-  EXPECT_EQ(drive.path("Data/file.txt"), DosPath::toLinux("\\Data\\File.Txt"));
+  EXPECT_EQ(drive.path("tx/USERSTX.BBS"), DosPath::toLinux("\\TX\\userstx.bbs"));
   // A leading "/" is a Linux absolute path even here.
   EXPECT_EQ(drive.path("tx/USERSTX.BBS"),
             DosPath::toLinux((drive.root() + "/TX/Userstx.bbs").c_str()));

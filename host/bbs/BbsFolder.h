@@ -19,8 +19,9 @@
 // | Screens/      | screen files NAME.ANS (ANSI callers) and NAME.ASC         |
 // | *.so          | the plug-in modules                                       |
 //
-// Names are matched ignoring letter case, as the plug-ins' DOS paths are, so
-// a file rewritten by another program under another spelling is still found.
+// Names are matched ignoring letter case by the one rule of the DOS path layer
+// (DosPath::findEntry), so the host, HoraUtil and the plug-ins always open the
+// same file, also when two spellings of a name lie side by side.
 class BbsFolder {
 public:
   static constexpr const char *configFile = "Config.Tvx";

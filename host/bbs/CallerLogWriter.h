@@ -5,8 +5,9 @@
 #include "lastcall/CallerLogRecord.h"
 
 // Appends the record of a finished call to the caller log BINLOG.TX, which
-// Lastcall and Usegraph read. Each record goes out in one write to a file
-// opened for appending, under a whole-file lock, so the calls of several
+// Lastcall and Usegraph read. The log is opened through the DOS sharing layer
+// (RecordHandle, deny none) and each record goes out in one write at the end
+// of the file under a lock that all appenders take, so the calls of several
 // nodes never interleave inside a record; the rest of a record cut short by
 // an earlier failure is dropped first so that every record stays aligned.
 class CallerLogWriter {

@@ -1,75 +1,84 @@
 #include "host/bbs/RecordHandle.h"
 
-#include <cerrno>
+#include <fcntl.h>
+
+#include "common/DosError.h"
 
 namespace {
 
-constexpr int lockRetryMilliseconds = 10;
+// DataFile moves at most this many bytes a call.
+constexpr std::size_t largestTransfer = 0xF000;
+
+std::uint16_t modeOf(int flags) {
+  int access = flags & O_ACCMODE;
+  std::uint16_t mode = access == O_WRONLY ? DataFile::modeWrite
+                       : access == O_RDWR ? DataFile::modeReadWrite
+                                          : DataFile::modeRead;
+  if (flags & O_CREAT)
+    mode |= DataFile::modeCreateMissing;
+  return mode | DataFile::modeDenyNone;
+}
+
+// The DOS path layer reads a relative path against the current directory as
+// a DOS path; the host's paths are Linux paths, so they go in absolute.
+std::string absolute(const std::string &path) {
+  if (!path.empty() && path[0] == '/')
+    return path;
+  return System::currentDirectory() + "/" + path;
+}
 
 } // namespace
 
-RecordHandle::RecordHandle(const std::string &path, int flags)
-    : handle_(System::open(path, flags)) {}
-
-RecordHandle::~RecordHandle() {
-  if (handle_ >= 0)
-    System::close(handle_);
+RecordHandle::RecordHandle(const std::string &path, int flags) {
+  file_.open(absolute(path).c_str(), modeOf(flags));
 }
 
 std::int64_t RecordHandle::readAt(std::int64_t offset, std::uint8_t *buffer, std::size_t size) {
-  if (handle_ < 0 || System::seek(handle_, offset, 0) < 0)
+  if (!file_.isOpen() || file_.seek(offset, 0) != offset)
     return -1;
   std::size_t done = 0;
   while (done < size) {
-    std::int64_t got = System::read(handle_, buffer + done, size - done);
-    if (got < 0)
+    std::size_t piece = size - done < largestTransfer ? size - done : largestTransfer;
+    std::uint16_t got = file_.read(buffer + done, static_cast<std::uint16_t>(piece));
+    if (file_.lastError() != dosOk)
       return -1;
-    if (got == 0)
+    done += got;
+    if (got < piece)
       break;
-    done += static_cast<std::size_t>(got);
   }
   return static_cast<std::int64_t>(done);
 }
 
 bool RecordHandle::writeAt(std::int64_t offset, const std::uint8_t *buffer, std::size_t size) {
-  if (handle_ < 0 || System::seek(handle_, offset, 0) < 0)
+  if (!file_.isOpen() || file_.seek(offset, 0) != offset)
     return false;
   std::size_t done = 0;
   while (done < size) {
-    std::int64_t put = System::write(handle_, buffer + done, size - done);
-    if (put <= 0)
+    std::size_t piece = size - done < largestTransfer ? size - done : largestTransfer;
+    if (file_.write(buffer + done, static_cast<std::uint16_t>(piece)) != piece)
       return false;
-    done += static_cast<std::size_t>(put);
+    done += piece;
   }
-  return true;
+  return file_.flush() == dosOk;
 }
 
 std::int64_t RecordHandle::size() {
-  System::FileStatus status;
-  return handle_ < 0 || System::fileStatus(handle_, status) < 0 ? -1 : status.size;
+  return file_.isOpen() ? file_.size() : -1;
 }
 
 bool RecordHandle::truncate(std::int64_t length) {
-  return handle_ >= 0 && System::truncate(handle_, length) >= 0;
+  return file_.isOpen() && file_.seek(length, 0) == length && file_.truncate();
 }
 
 bool RecordHandle::lock(std::int64_t start, std::int64_t length, System::LockType type) {
-  if (handle_ < 0)
+  if (!file_.isOpen())
     return false;
-  std::int64_t deadline = System::monotonicMilliseconds() + lockWaitMilliseconds;
-  for (;;) {
-    int result = System::setLock(handle_, start, length, type);
-    if (result >= 0)
-      return true;
-    if (result != -EAGAIN && result != -EACCES)
-      return false;
-    if (System::monotonicMilliseconds() >= deadline)
-      return false;
-    System::sleepMilliseconds(lockRetryMilliseconds);
-  }
+  if (type == System::unlock)
+    return file_.unlock(start, length);
+  return type == System::lockRead ? file_.lockShared(start, length) : file_.lock(start, length);
 }
 
 void RecordHandle::unlock(std::int64_t start, std::int64_t length) {
-  if (handle_ >= 0)
-    System::setLock(handle_, start, length, System::unlock);
+  if (file_.isOpen())
+    file_.unlock(start, length);
 }

@@ -32,19 +32,8 @@ std::string programFolder() {
 } // namespace
 
 std::string pathIn(const std::string &folder, const std::string &name) {
-  std::string caseBlind;
-  if (DIR *directory = opendir(folder.c_str())) {
-    while (dirent *entry = readdir(directory)) {
-      if (name == entry->d_name) {
-        caseBlind = entry->d_name;
-        break;
-      }
-      if (caseBlind.empty() && strcasecmp(name.c_str(), entry->d_name) == 0)
-        caseBlind = entry->d_name;
-    }
-    closedir(directory);
-  }
-  return folder + "/" + (caseBlind.empty() ? name : caseBlind);
+  std::string entry;
+  return folder + "/" + (DosPath::findEntry(folder, name, entry) ? entry : name);
 }
 
 bool readConfig(const std::string &linuxPath, std::array<uint8_t, 2000> &record,

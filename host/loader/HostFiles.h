@@ -7,7 +7,8 @@
 
 namespace HostFiles {
 
-// The file of that name in a folder, ignoring letter case (an exact match first); the name as
+// The file of that name in a folder, ignoring letter case, by the one rule of DosPath::findEntry
+// (of several spellings the first in byte order, whatever the spelling asked for); the name as
 // spelt when there is none.
 std::string pathIn(const std::string &folder, const std::string &name);
 
