@@ -334,4 +334,43 @@ TEST_F(DataFileTest, MixedOperationsMatchAModel) {
   }
 }
 
+TEST_F(DataFileTest, PositionsAndSizesBeyondFourGibibytes) {
+  // A sparse file of 5 GiB and 4 bytes; the last bytes lie beyond every
+  // 32-bit offset.
+  constexpr std::int64_t end = (std::int64_t(5) << 30) + 4;
+  {
+    DataFile file;
+    ASSERT_TRUE(file.open("C:\\BIG.DAT", 0x0201));
+    ASSERT_EQ(end - 4, file.seek(end - 4, 0));
+    ASSERT_EQ(4, file.write("TAIL", 4));
+    EXPECT_EQ(end, file.tell());
+    EXPECT_EQ(end, file.size());
+  }
+  DataFile file;
+  ASSERT_TRUE(file.open("C:\\BIG.DAT", 0x0040, 4096));
+  EXPECT_EQ(end, file.size());
+  char bytes[5] = {};
+  EXPECT_EQ(end - 4, file.seek(-4, 2));
+  EXPECT_EQ(4, file.read(bytes, 4));
+  EXPECT_STREQ("TAIL", bytes);
+  // Buffered, relative seeks inside and across the buffer.
+  EXPECT_EQ(end - 3, file.seek(-3, 1));
+  EXPECT_EQ(2, file.read(bytes, 2));
+  EXPECT_EQ(0, std::memcmp(bytes, "AI", 2));
+  EXPECT_EQ(std::int64_t(3) << 30, file.seek(std::int64_t(3) << 30, 0));
+  EXPECT_EQ(1, file.read(bytes, 1));
+  EXPECT_EQ(0, bytes[0]);
+  EXPECT_EQ((std::int64_t(3) << 30) + 1, file.tell());
+
+  // A lock beyond 4 GiB keeps another opener out of that range only.
+  DataFile::setRetryWindows(0, 0);
+  DataFile other;
+  ASSERT_TRUE(other.open("C:\\BIG.DAT", 0x0042));
+  EXPECT_TRUE(file.lock(end - 4, 4));
+  EXPECT_FALSE(other.lock(end - 2, 1));
+  EXPECT_EQ(dosLockViolation, other.lastError());
+  EXPECT_TRUE(other.lock(end - 4 - (std::int64_t(1) << 32), 4));
+  DataFile::setRetryWindows(10000, 20000);
+}
+
 } // namespace

@@ -180,7 +180,7 @@ TEST_F(DosPathTest, RenameKeepsExistingTargets) {
 
   // Into another directory; the source must exist and the target folder too.
   EXPECT_EQ(dosOk, DosPath::rename("C:\\TX\\USERSTX.BBS", "C:\\Data\\Moved.Bbs"));
-  EXPECT_EQ("new", drive.readFile("Data/Moved.Bbs"));
+  EXPECT_EQ("new", drive.readFile("DATA/Moved.Bbs")); // C:\Data is the folder DATA
   EXPECT_EQ(dosFileNotFound, DosPath::rename("C:\\TX\\USERSTX.BBS", "C:\\TX\\X"));
   EXPECT_EQ(dosPathNotFound, DosPath::rename("C:\\Data\\Moved.Bbs", "C:\\None\\X"));
 }

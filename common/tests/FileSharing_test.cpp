@@ -119,6 +119,26 @@ TEST_F(SharingTest, DenyWriteBlocksAWriterInAnotherProcessUntilReleased) {
   EXPECT_EQ("W123456789", drive.readFile("SHARED.DAT"));
 }
 
+TEST_F(SharingTest, AWriterThatWaitedForARewriteWritesTheFileThatReplacedIt) {
+  drive.writeFile("NEW.DAT", "abcdefghij");
+  Child child([] {
+    DataFile writer;
+    if (!writer.open("C:\\SHARED.DAT", 0x0042))
+      return 1;
+    return writer.write("W", 1) == 1 && writer.flush() == 0 ? 0 : 2;
+  });
+  // A rewrite holds the old file deny write, puts the new one in its name and
+  // only then lets go of the old one.
+  DataFile holder;
+  ASSERT_TRUE(holder.open("C:\\SHARED.DAT", 0x0022));
+  child.go();
+  System::sleepMilliseconds(300);
+  ASSERT_EQ(0, System::rename(drive.path("NEW.DAT"), drive.path("SHARED.DAT")));
+  holder.close();
+  EXPECT_EQ(0, child.exitCode());
+  EXPECT_EQ("Wbcdefghij", drive.readFile("SHARED.DAT"));
+}
+
 TEST_F(SharingTest, LockedRangesBetweenOpeners) {
   DataFile::setRetryWindows(0, 0);
   DataFile a, b;

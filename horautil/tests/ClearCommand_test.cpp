@@ -1,6 +1,10 @@
 #include "horautil/ClearCommand.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "horautil/tests/UtilityFixture.h"
 
@@ -29,8 +33,7 @@ TEST_F(ClearCommandTest, EveryAccountIsClearedAndEveryOtherByteKept) {
     setDates(expected, today(), today(), today());
     EXPECT_EQ(after[i], expected) << "record " << i;
   }
-  EXPECT_FALSE(exists(path("TEMP.$$$")));
-  EXPECT_FALSE(exists(path("Temp.$$$")));
+  EXPECT_TRUE(workFiles().empty());
 }
 
 TEST_F(ClearCommandTest, TrailingPartialRecordIsNotCounted) {
@@ -54,11 +57,26 @@ TEST_F(ClearCommandTest, MissingUserFileCanNotBeOpened) {
 TEST_F(ClearCommandTest, WorkFileThatCanNotBeCreatedLeavesTheUsersAlone) {
   std::vector<std::uint8_t> users = userRecord("Anna Berg", 30, 40);
   writeFile(usersPath(), users);
-  ASSERT_EQ(mkdir(path("Temp.$$$").c_str(), 0755), 0); // a folder in the work file's place
-  UtilityContext utility = context();
-  EXPECT_FALSE(clearAccounts(utility));
-  EXPECT_EQ(errors(), "Error: Can't open C:\\Temp.$$$...\n\a");
+  // In a process that may open one more file, the source opens and the work
+  // file can not be created.
+  pid_t child = fork();
+  if (child == 0) {
+    int next = open("/dev/null", O_RDONLY);
+    close(next);
+    rlimit limit{static_cast<rlim_t>(next + 1), static_cast<rlim_t>(next + 1)};
+    setrlimit(RLIMIT_NOFILE, &limit);
+    UtilityContext utility = context();
+    bool cleared = clearAccounts(utility);
+    _exit(!cleared && errors().rfind("Error: Can't open C:\\Temp", 0) == 0 &&
+                  errors().size() > 8 && errors().substr(errors().size() - 5) == "...\n\a"
+              ? 0
+              : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(readFile(usersPath()), users);
+  EXPECT_TRUE(workFiles().empty());
 }
 
 } // namespace

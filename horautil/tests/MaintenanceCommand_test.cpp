@@ -174,3 +174,47 @@ TEST_F(MaintenanceTest, BankbooksBeyond65535RecordsAreCopiedWhole) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MaintenanceTest, ABankbookOfMoreThanTwoGibibytesIsKeptWhole) {
+  // Two records at the start, then a hole of zero records (no date: killed)
+  // up to past 2 GiB, then two records: the last ones lie beyond every 32-bit
+  // signed offset.
+  constexpr std::int64_t tailOffset = (std::int64_t(1) << 31) + 5 * 128;
+  std::vector<BankbookRecord> head = {bankbookRecord("Anna Berg", today(), 10, 1),
+                                      bankbookRecord("Carl Dahl", today(), 10, 2)};
+  writeBankbook(head);
+  {
+    std::FILE *file = std::fopen(bankbookPath().c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fseeko(file, tailOffset, SEEK_SET), 0);
+    for (std::uint16_t amount : {3, 4}) {
+      BankbookRecord record = bankbookRecord("Eva Falk", today(), 10, amount);
+      ASSERT_EQ(std::fwrite(record.bytes(), 1, BankbookRecord::size, file), BankbookRecord::size);
+    }
+    ASSERT_EQ(std::fclose(file), 0);
+  }
+  const long long records = tailOffset / 128 + 2;
+
+  UtilityContext utility = context();
+  long long walked = 0;
+  utility.onRecord = [&](std::int32_t) { ++walked; };
+  EXPECT_TRUE(maintain(utility, {"30"})) << errors();
+  EXPECT_EQ(walked, records);
+  EXPECT_NE(output().find("\xfe " + std::to_string(records) + " bankbook records to process... "),
+            std::string::npos)
+      << output();
+  EXPECT_NE(output().find("\xfe 4 records keeped and " + std::to_string(records - 4) +
+                          " records killed...\n"),
+            std::string::npos);
+  std::vector<BankbookRecord> after = readBankbook();
+  ASSERT_EQ(after.size(), 4u);
+  const char *owners[] = {"Anna Berg", "Carl Dahl", "Eva Falk", "Eva Falk"};
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    EXPECT_STREQ(after[i].userName().text(), owners[i]);
+    EXPECT_EQ(after[i].amount(), i + 1);
+  }
+}
+
+} // namespace

@@ -131,7 +131,8 @@ TEST_F(ProgramTest, KilledRewriteLeavesEitherTheOldOrTheNewFile) {
   // Kill it once the work file has grown.
   for (int i = 0; i < 5000; ++i) {
     struct stat status;
-    if (stat(path("Temp.$$$").c_str(), &status) == 0 && status.st_size > 1000000) {
+    std::vector<std::string> work = workFiles();
+    if (!work.empty() && stat(work[0].c_str(), &status) == 0 && status.st_size > 1000000) {
       break;
     }
     usleep(200);

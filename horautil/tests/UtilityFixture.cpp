@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -106,6 +107,20 @@ void UtilityTest::writeFile(const std::string &path, const std::vector<std::uint
 
 bool UtilityTest::exists(const std::string &path) {
   return access(path.c_str(), F_OK) == 0;
+}
+
+std::vector<std::string> UtilityTest::workFiles(const std::string &folder) const {
+  std::string directory = folder.empty() ? root_ : path(folder);
+  std::vector<std::string> found;
+  if (DIR *listing = opendir(directory.c_str())) {
+    while (dirent *entry = readdir(listing)) {
+      std::string name = entry->d_name;
+      if (name.rfind("Temp", 0) == 0 && name.size() > 8 && name.substr(name.size() - 4) == ".$$$")
+        found.push_back(directory + "/" + name);
+    }
+    closedir(listing);
+  }
+  return found;
 }
 
 std::vector<std::uint8_t> UtilityTest::userRecord(const char *name, std::uint16_t timeBalance,

@@ -29,6 +29,9 @@ protected:
   static std::vector<std::uint8_t> readFile(const std::string &path);
   static void writeFile(const std::string &path, const std::vector<std::uint8_t> &bytes);
   static bool exists(const std::string &path);
+  // The work files of rewrites (Temp*.$$$) in a folder of the fixture ("" for
+  // the root), as Linux paths.
+  std::vector<std::string> workFiles(const std::string &folder = "") const;
 
   // A 711-byte UsersTx.Bbs record with a name and the eight counters; every
   // other byte is filled with a pattern so that carried bytes show.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "common/NameCrc.h"
 #include "common/System.h"
@@ -63,7 +64,8 @@ int UserBase::count() {
   return size < 0 ? 0 : static_cast<int>(size / BbsUser::recordSize);
 }
 
-bool UserBase::readRecord(RecordHandle &file, int number, BbsUser &user) {
+bool UserBase::readRecord(RecordHandle &file, int number, BbsUser &user,
+                          RecordHandle *extension) {
   if (number < 0)
     return fail(errorNoSuchRecord);
   std::int64_t got = file.readAt(recordStart(number), user.data(), BbsUser::recordSize);
@@ -71,14 +73,15 @@ bool UserBase::readRecord(RecordHandle &file, int number, BbsUser &user) {
     return fail(errorFile);
   if (got != BbsUser::recordSize)
     return fail(errorNoSuchRecord);
-  RecordHandle extensionFile(folder_.path(BbsFolder::extensionFile), O_RDONLY);
-  if (extensionFile.isOpen()) {
-    std::uint8_t extension[ExtensionMirror::extensionSize];
+  std::optional<RecordHandle> ownExtension;
+  if (extension == nullptr)
+    extension = &ownExtension.emplace(folder_.path(BbsFolder::extensionFile), O_RDONLY);
+  if (extension->isOpen()) {
+    std::uint8_t bytes[ExtensionMirror::extensionSize];
     std::int64_t offset = std::int64_t(number) * ExtensionMirror::extensionSize;
-    if (extensionFile.readAt(offset, extension, sizeof extension) ==
-            static_cast<std::int64_t>(sizeof extension) &&
-        ExtensionMirror::belongsTo(extension, user))
-      ExtensionMirror::bankFromExtension(extension, user);
+    if (extension->readAt(offset, bytes, sizeof bytes) == static_cast<std::int64_t>(sizeof bytes) &&
+        ExtensionMirror::belongsTo(bytes, user))
+      ExtensionMirror::bankFromExtension(bytes, user);
   }
   lastError_ = ok;
   return true;
@@ -97,7 +100,16 @@ bool UserBase::read(int number, BbsUser &user) {
   return done;
 }
 
-bool UserBase::writeLocked(RecordHandle &file, int number, const BbsUser &user) {
+bool UserBase::writeLocked(RecordHandle &file, int number, const BbsUser &user,
+                           RecordHandle *heldExtension) {
+  // UsersTx.Bbs first: while HoraUtil rewrites it this waits, before anything
+  // is written.
+  std::optional<RecordHandle> ownExtension;
+  if (heldExtension == nullptr)
+    heldExtension =
+        &ownExtension.emplace(folder_.path(BbsFolder::extensionFile), O_RDWR | O_CREAT);
+  RecordHandle &extensionFile = *heldExtension;
+
   // The old bytes of the three records, to put back when a later file fails,
   // so a failed write leaves the files as they were.
   std::int64_t userOffset = recordStart(number);
@@ -112,7 +124,6 @@ bool UserBase::writeLocked(RecordHandle &file, int number, const BbsUser &user) 
   if (oldUserLength < 0 || !file.writeAt(userOffset, user.data(), BbsUser::recordSize))
     return fail(errorFile);
 
-  RecordHandle extensionFile(folder_.path(BbsFolder::extensionFile), O_RDWR | O_CREAT);
   std::uint8_t oldExtension[ExtensionMirror::extensionSize] = {};
   std::uint8_t extension[ExtensionMirror::extensionSize] = {};
   std::int64_t extensionOffset = std::int64_t(number) * ExtensionMirror::extensionSize;
@@ -156,7 +167,8 @@ bool UserBase::write(int number, const BbsUser &user) {
     return fail(errorFile);
   if (!file.lock(recordStart(number), BbsUser::recordSize, System::lockWrite))
     return fail(errorLocked);
-  bool done = writeLocked(file, number, user);
+  RecordHandle extension(folder_.path(BbsFolder::extensionFile), O_RDWR | O_CREAT);
+  bool done = extension.isOpen() ? writeLocked(file, number, user, &extension) : fail(errorFile);
   file.unlock(recordStart(number), BbsUser::recordSize);
   return done;
 }
@@ -169,11 +181,15 @@ bool UserBase::save(int number, const BbsUser &asRead, const BbsUser &changed, B
     return fail(errorNoSuchRecord);
   if (!file.lock(recordStart(number), BbsUser::recordSize, System::lockWrite))
     return fail(errorLocked);
+  // UsersTx.Bbs is held for writing from the read to the write: a HoraUtil
+  // rewrite (which holds it deny write) either ends before the read, so its
+  // result is what the changes go onto, or starts after the write.
+  RecordHandle extension(folder_.path(BbsFolder::extensionFile), O_RDWR | O_CREAT);
   BbsUser current;
-  bool done = readRecord(file, number, current);
+  bool done = extension.isOpen() ? readRecord(file, number, current, &extension) : fail(errorFile);
   if (done) {
     BbsUser merged = UserMerge::apply(current, asRead, changed);
-    done = writeLocked(file, number, merged);
+    done = writeLocked(file, number, merged, &extension);
     if (done && stored != nullptr)
       *stored = merged;
   }

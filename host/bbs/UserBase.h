@@ -63,8 +63,13 @@ public:
   static std::uint32_t indexChecksum(const std::string &name);
 
 private:
-  bool writeLocked(RecordHandle &file, int number, const BbsUser &user);
-  bool readRecord(RecordHandle &file, int number, BbsUser &user);
+  // extension, when given, is UsersTx.Bbs open for reading and writing, held
+  // from the read of a record to its write so that a HoraUtil rewrite of the
+  // file can not come between them.
+  bool writeLocked(RecordHandle &file, int number, const BbsUser &user,
+                   RecordHandle *extension = nullptr);
+  bool readRecord(RecordHandle &file, int number, BbsUser &user,
+                  RecordHandle *extension = nullptr);
   bool fail(Error error);
 
   BbsFolder folder_;
