@@ -501,9 +501,9 @@ bool DataFile::lockRange(std::int64_t offset, std::int64_t length, LockKind kind
     return false;
   // A handle that cannot write can only take a shared lock. The ranges stay
   // below the bytes that record the sharing modes (common/FileSharing.h).
-  System::LockType type = kind == lockNone                             ? System::unlock
+  System::LockType type = kind == lockNone                           ? System::unlock
                           : kind == lockExclusive && writableHandle_ ? System::lockWrite
-                                                                       : System::lockRead;
+                                                                     : System::lockRead;
   std::int64_t begin = System::monotonicMilliseconds();
   for (;;) {
     int result = System::setLock(handle_, offset, length, type);

@@ -69,8 +69,8 @@ bool RecordRewrite::createWork() {
   std::string directory = directoryOf(sourcePath_);
   System::FileStatus status;
   do {
-    std::string name = "Temp" + std::to_string(::getpid()) + "-" + std::to_string(++workFilesMade) +
-                       ".$$$";
+    std::string name =
+        "Temp" + std::to_string(::getpid()) + "-" + std::to_string(++workFilesMade) + ".$$$";
     workPath_ = joinPath(directory, name);
   } while (System::status(workPath_, status) == 0);
   workName_ = shownName(workPath_);

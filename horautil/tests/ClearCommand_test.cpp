@@ -67,8 +67,8 @@ TEST_F(ClearCommandTest, WorkFileThatCanNotBeCreatedLeavesTheUsersAlone) {
     setrlimit(RLIMIT_NOFILE, &limit);
     UtilityContext utility = context();
     bool cleared = clearAccounts(utility);
-    _exit(!cleared && errors().rfind("Error: Can't open C:\\Temp", 0) == 0 &&
-                  errors().size() > 8 && errors().substr(errors().size() - 5) == "...\n\a"
+    _exit(!cleared && errors().rfind("Error: Can't open C:\\Temp", 0) == 0 && errors().size() > 8 &&
+                  errors().substr(errors().size() - 5) == "...\n\a"
               ? 0
               : 1);
   }

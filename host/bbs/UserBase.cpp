@@ -64,8 +64,7 @@ int UserBase::count() {
   return size < 0 ? 0 : static_cast<int>(size / BbsUser::recordSize);
 }
 
-bool UserBase::readRecord(RecordHandle &file, int number, BbsUser &user,
-                          RecordHandle *extension) {
+bool UserBase::readRecord(RecordHandle &file, int number, BbsUser &user, RecordHandle *extension) {
   if (number < 0)
     return fail(errorNoSuchRecord);
   std::int64_t got = file.readAt(recordStart(number), user.data(), BbsUser::recordSize);
@@ -106,8 +105,7 @@ bool UserBase::writeLocked(RecordHandle &file, int number, const BbsUser &user,
   // is written.
   std::optional<RecordHandle> ownExtension;
   if (heldExtension == nullptr)
-    heldExtension =
-        &ownExtension.emplace(folder_.path(BbsFolder::extensionFile), O_RDWR | O_CREAT);
+    heldExtension = &ownExtension.emplace(folder_.path(BbsFolder::extensionFile), O_RDWR | O_CREAT);
   RecordHandle &extensionFile = *heldExtension;
 
   // The old bytes of the three records, to put back when a later file fails,

@@ -68,8 +68,7 @@ private:
   // file can not come between them.
   bool writeLocked(RecordHandle &file, int number, const BbsUser &user,
                    RecordHandle *extension = nullptr);
-  bool readRecord(RecordHandle &file, int number, BbsUser &user,
-                  RecordHandle *extension = nullptr);
+  bool readRecord(RecordHandle &file, int number, BbsUser &user, RecordHandle *extension = nullptr);
   bool fail(Error error);
 
   BbsFolder folder_;
