@@ -156,17 +156,35 @@ bool matchComponent(const std::string &directory, const std::string &component,
 
 bool DosPath::findEntry(const std::string &linuxDirectory, const std::string &name,
                         std::string &entry) {
+  // A listing taken while another program renames in the folder (a rewrite
+  // putting its work file in place) may miss names, so it is taken again
+  // while the folder changed under it.
+  constexpr int listings = 5;
   std::vector<std::string> names;
-  if (System::listDirectory(linuxDirectory, names) < 0)
-    return false;
   const std::string *first = nullptr;
-  for (const std::string &candidate : names)
-    if (equalIgnoringCase(candidate, name) && (first == nullptr || candidate < *first))
-      first = &candidate;
-  if (first == nullptr)
-    return false;
-  entry = *first;
-  return true;
+  for (int attempt = 0; attempt < listings && first == nullptr; ++attempt) {
+    System::FileStatus before, after;
+    if (System::status(linuxDirectory, before) < 0 ||
+        System::listDirectory(linuxDirectory, names) < 0)
+      return false;
+    for (const std::string &candidate : names)
+      if (equalIgnoringCase(candidate, name) && (first == nullptr || candidate < *first))
+        first = &candidate;
+    if (System::status(linuxDirectory, after) == 0 &&
+        after.changedNanoseconds == before.changedNanoseconds)
+      break;
+  }
+  if (first != nullptr) {
+    entry = *first;
+    return true;
+  }
+  // The name as spelt exists after all (the folder kept changing).
+  System::FileStatus status;
+  if (System::status(join(linuxDirectory, name), status) == 0) {
+    entry = name;
+    return true;
+  }
+  return false;
 }
 
 namespace {

@@ -32,6 +32,8 @@ void fill(const struct stat &info, FileStatus &out) {
   out.isWritable = (info.st_mode & S_IWUSR) != 0;
   out.size = info.st_size;
   out.modified = info.st_mtime;
+  out.changedNanoseconds =
+      static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
   out.device = info.st_dev;
   out.inode = info.st_ino;
 }

@@ -27,6 +27,8 @@ struct FileStatus {
   bool isWritable = false; // the owner's write permission bit
   std::int64_t size = 0;
   std::int64_t modified = 0; // seconds since 1970
+  // Nanoseconds of the last change of the entry (for a folder: of its names).
+  std::int64_t changedNanoseconds = 0;
   // Which file it is: two names or handles of one file have the same pair.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;

@@ -34,12 +34,13 @@ bool zeroPadded(const std::uint8_t *field, std::size_t width) {
 
 } // namespace
 
-BankAudit::BankAudit(const std::string &bbsDirectory, const std::vector<std::string> &names) {
+BankAudit::BankAudit(const std::string &bbsDirectory, const std::vector<std::string> &names,
+                     Accounts accounts) {
   for (const std::string &name : names)
     movements_[name];
   readBankbook(HostFiles::pathIn(bbsDirectory, "Horavex.Bin"), names);
   readUsers(HostFiles::pathIn(bbsDirectory, BbsFolder::userFile),
-            HostFiles::pathIn(bbsDirectory, BbsFolder::extensionFile));
+            HostFiles::pathIn(bbsDirectory, BbsFolder::extensionFile), accounts);
 }
 
 void BankAudit::readBankbook(const std::string &path, const std::vector<std::string> &names) {
@@ -101,7 +102,8 @@ void BankAudit::readBankbook(const std::string &path, const std::vector<std::str
   }
 }
 
-void BankAudit::readUsers(const std::string &userPath, const std::string &extensionPath) {
+void BankAudit::readUsers(const std::string &userPath, const std::string &extensionPath,
+                          Accounts accounts) {
   std::vector<std::uint8_t> users = readFile(userPath);
   std::vector<std::uint8_t> extensions = readFile(extensionPath);
   std::size_t count = users.size() / BbsUser::recordSize;
@@ -113,10 +115,17 @@ void BankAudit::readUsers(const std::string &userPath, const std::string &extens
   for (std::size_t i = 0; i < count; ++i) {
     BbsUser user;
     std::copy_n(users.data() + i * BbsUser::recordSize, BbsUser::recordSize, user.data());
+    std::size_t at = i * ExtensionMirror::extensionSize;
+    bool hasExtension = at + ExtensionMirror::extensionSize <= extensions.size();
+    if (hasExtension && accounts == Accounts::bankFieldsFromExtension) {
+      if (!ExtensionMirror::belongsTo(extensions.data() + at, user))
+        faults_.push_back("UsersTx.Bbs record " + std::to_string(i) + " is not " + user.name() +
+                          "'s");
+      ExtensionMirror::bankFromExtension(extensions.data() + at, user);
+    }
     AccountView account(user.data());
     accounts_[user.name()] = Account{account.timeBalance(), account.timeBorrowed()};
-    std::size_t at = i * ExtensionMirror::extensionSize;
-    if (at + ExtensionMirror::extensionSize > extensions.size())
+    if (!hasExtension)
       continue;
     std::vector<std::uint8_t> extension(extensions.begin() + static_cast<long>(at),
                                         extensions.begin() +

@@ -20,8 +20,13 @@ public:
     std::uint16_t timeBorrowed = 0;
   };
 
+  // Where the accounts are read: the host's user file, or, after HoraUtil changed accounts in
+  // UsersTx.Bbs (CLR, CVT), the time bank's fields from there as the host reads them.
+  enum class Accounts { userFile, bankFieldsFromExtension };
+
   // Reads the files of the BBS folder; names are the callers whose records may appear.
-  BankAudit(const std::string &bbsDirectory, const std::vector<std::string> &names);
+  BankAudit(const std::string &bbsDirectory, const std::vector<std::string> &names,
+            Accounts accounts = Accounts::userFile);
 
   // Faults found: bankbook records that are not whole or not of the expected kinds, and
   // UsersTx.Bbs records out of step with the user file. Empty when the books are sound.
@@ -33,7 +38,7 @@ public:
 
 private:
   void readBankbook(const std::string &path, const std::vector<std::string> &names);
-  void readUsers(const std::string &userPath, const std::string &extensionPath);
+  void readUsers(const std::string &userPath, const std::string &extensionPath, Accounts accounts);
 
   std::vector<std::string> faults_;
   std::map<std::string, Movements> movements_;

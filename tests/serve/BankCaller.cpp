@@ -171,7 +171,8 @@ bool BankCaller::leaveBankAndLogOff() {
   return true;
 }
 
-bool BankCaller::runUntil(std::chrono::steady_clock::time_point end, int operationsPerCall) {
+bool BankCaller::runUntil(std::chrono::steady_clock::time_point end, int operationsPerCall,
+                          Mix mix) {
   std::uniform_int_distribution<int> pick(0, 99);
   while (std::chrono::steady_clock::now() < end) {
     if (!logOn() || !openBank())
@@ -179,11 +180,12 @@ bool BankCaller::runUntil(std::chrono::steady_clock::time_point end, int operati
     for (int i = 0; i < operationsPerCall && std::chrono::steady_clock::now() < end; ++i) {
       int roll = pick(random_);
       // Deposits and withdrawals most, transfers often, loans now and then.
-      Operation operation = roll < 30   ? deposit
-                            : roll < 55 ? withdraw
-                            : roll < 85 ? transfer
-                            : roll < 93 ? repay
-                                        : borrow;
+      Operation operation = mix == Mix::depositsOnly ? deposit
+                            : roll < 30              ? deposit
+                            : roll < 55              ? withdraw
+                            : roll < 85              ? transfer
+                            : roll < 93              ? repay
+                                                     : borrow;
       std::uint16_t amount = static_cast<std::uint16_t>(1 + pick(random_) % 5);
       std::string receiver;
       if (operation == borrow)

@@ -16,6 +16,8 @@
 class BankCaller {
 public:
   enum Operation { deposit, withdraw, borrow, repay, transfer, operationCount };
+  // Which operations runUntil picks from.
+  enum class Mix { everything, depositsOnly };
 
   // What the bank confirmed to this caller, in minutes.
   struct Tally {
@@ -33,7 +35,8 @@ public:
 
   // Calls again and again until the time is over, a few operations a call. False (and
   // tally().failure) when a step did not get its answer.
-  bool runUntil(std::chrono::steady_clock::time_point end, int operationsPerCall = 6);
+  bool runUntil(std::chrono::steady_clock::time_point end, int operationsPerCall = 6,
+                Mix mix = Mix::everything);
 
   // The pieces, for the fault tests.
   bool logOn();

@@ -12,6 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <thread>
@@ -19,6 +22,8 @@
 #include "BankAudit.h"
 #include "BankCaller.h"
 #include "bank/AccountFields.h"
+#include "bank/BankLimits.h"
+#include "bank/BankbookRecord.h"
 #include "host/bbs/BbsFolder.h"
 #include "host/bbs/PasswordHash.h"
 #include "host/bbs/UserBase.h"
@@ -165,6 +170,94 @@ protected:
     }
   }
 
+  // Starts HoraUtil on the BBS with the words after the program name; the pid.
+  pid_t startHoraUtil(const std::vector<std::string> &words) {
+    std::string program = ServerProcess::buildDirectory() + "/horautil/horautil";
+    std::vector<std::string> all = {program};
+    all.insert(all.end(), words.begin(), words.end());
+    std::string drives = "C=" + server_.bbsDirectory();
+    pid_t child = fork();
+    if (child == 0) {
+      std::vector<char *> argv;
+      for (std::string &word : all)
+        argv.push_back(word.data());
+      argv.push_back(nullptr);
+      setenv("HORAVEX", "C:\\", 1);
+      setenv("TALVENIX", "C:\\", 1);
+      setenv("TVX_DRIVES", drives.c_str(), 1);
+      freopen("/dev/null", "w", stdout);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    return child;
+  }
+
+  // Runs the groups of HoraUtil commands in turn until stop, the commands of a group at once;
+  // counts the runs and the runs that did not end with exit code 0.
+  void runHoraUtil(const std::atomic<bool> &stop,
+                   const std::vector<std::vector<std::vector<std::string>>> &groups, int &runs,
+                   int &failures) {
+    // MNT needs a bankbook: the first deposit makes it.
+    for (int i = 0; i < 200 && !stop && bankbook().empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!stop) {
+      for (const auto &group : groups) {
+        for (int i = 0; i < 3 && !stop; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (stop)
+          return;
+        std::vector<pid_t> children;
+        for (const auto &words : group)
+          children.push_back(startHoraUtil(words));
+        for (pid_t child : children) {
+          int status = 0;
+          waitpid(child, &status, 0);
+          ++runs;
+          if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ++failures;
+        }
+      }
+    }
+  }
+
+  // Rats.Dat in the BBS folder with one account of somebody who is no user here: CVT rewrites
+  // UsersTx.Bbs and changes no account.
+  void writeRatsDatabase() {
+    std::vector<char> record(1000, 0);
+    const std::string name = "Nobody Here";
+    record[0] = static_cast<char>(name.size());
+    std::copy(name.begin(), name.end(), record.begin() + 1);
+    record[36] = 50;                                                     // minutes
+    record[56] = static_cast<char>(2024 & 0xFF), record[57] = 2024 >> 8; // year
+    record[58] = 3, record[60] = 15;                                     // month, day
+    std::ofstream out(server_.bbsDirectory() + "/Rats.Dat", std::ios::binary);
+    out.write(record.data(), static_cast<long>(record.size()));
+  }
+
+  // Work files of rewrites left in the BBS folder.
+  std::vector<std::string> workFiles() const {
+    std::vector<std::string> found;
+    if (DIR *folder = opendir(server_.bbsDirectory().c_str())) {
+      while (dirent *entry = readdir(folder)) {
+        std::string name = entry->d_name;
+        if (name.size() > 8 && name.rfind("Temp", 0) == 0 && name.substr(name.size() - 4) == ".$$$")
+          found.push_back(name);
+      }
+      closedir(folder);
+    }
+    return found;
+  }
+
+  std::vector<BankbookRecord> bankbook() const {
+    std::ifstream in(server_.bbsDirectory() + "/Horavex.Bin", std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<BankbookRecord> records(bytes.size() / BankbookRecord::size);
+    for (std::size_t i = 0; i < records.size(); ++i)
+      std::copy_n(bytes.data() + i * BankbookRecord::size, BankbookRecord::size,
+                  records[i].bytes());
+    return records;
+  }
+
   ServerProcess server_;
   std::vector<std::string> names_;
 };
@@ -288,6 +381,129 @@ TEST_F(ServeLoad, AKilledNodeAndADroppedTransferLeaveTheOthersAndTheBooksSound) 
     confirmed.push_back(std::move(callers[i]));
   expectBooksBalance(confirmed);
   EXPECT_EQ(occurrences(server_.log(), "ended by signal"), 1u);
+}
+
+TEST_F(ServeLoad, EightCallersUseTheBankWhileHoraUtilConvertsAndMaintainsTwoRunsAtATime) {
+  constexpr int callerCount = 8;
+  addCallers(callerCount);
+  writeRatsDatabase();
+  std::string error;
+  ASSERT_TRUE(server_.start({"--nodes", std::to_string(callerCount)}, error)) << error;
+
+  std::vector<std::unique_ptr<BankCaller>> callers;
+  for (int i = 0; i < callerCount; ++i)
+    callers.push_back(std::make_unique<BankCaller>(server_.port(), names_[i], password,
+                                                   othersThan(names_[i]), 3000u + i));
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  std::vector<std::thread> threads;
+  std::vector<char> finished(callerCount, 0);
+  for (int i = 0; i < callerCount; ++i)
+    threads.emplace_back([&, i] { finished[i] = callers[i]->runUntil(end) ? 1 : 0; });
+  // One run alone, then two at once: on different files and on the same file.
+  const std::vector<std::string> mnt = {"MNT", "30"}, cvt = {"CVT", "C:\\"};
+  std::atomic<bool> stop{false};
+  int runs = 0, failures = 0;
+  std::thread maintenance([&] {
+    runHoraUtil(stop, {{mnt}, {cvt}, {mnt, cvt}, {mnt, mnt}, {cvt, cvt}}, runs, failures);
+  });
+  for (std::thread &thread : threads)
+    thread.join();
+  stop = true;
+  maintenance.join();
+  EXPECT_TRUE(server_.stop());
+
+  for (int i = 0; i < callerCount; ++i)
+    EXPECT_TRUE(finished[i]) << names_[i] << ": " << callers[i]->tally().failure;
+  std::printf("HoraUtil: %d runs while the callers used the bank\n", runs);
+  EXPECT_GE(runs, 8);
+  EXPECT_EQ(failures, 0);
+  EXPECT_TRUE(workFiles().empty());
+  expectNoNodeCrashed();
+  expectBooksBalance(callers);
+}
+
+TEST_F(ServeLoad, EightCallersDepositWhileHoraUtilClearsTwiceAtOnceAndMaintains) {
+  constexpr int callerCount = 8;
+  addCallers(callerCount);
+  std::string error;
+  ASSERT_TRUE(server_.start({"--nodes", std::to_string(callerCount)}, error)) << error;
+
+  std::vector<std::unique_ptr<BankCaller>> callers;
+  for (int i = 0; i < callerCount; ++i)
+    callers.push_back(std::make_unique<BankCaller>(server_.port(), names_[i], password,
+                                                   othersThan(names_[i]), 4000u + i));
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::vector<std::thread> threads;
+  std::vector<char> finished(callerCount, 0);
+  for (int i = 0; i < callerCount; ++i)
+    threads.emplace_back([&, i] {
+      finished[i] = callers[i]->runUntil(end, 6, BankCaller::Mix::depositsOnly) ? 1 : 0;
+    });
+
+  // Once the callers are busy: two CLR and an MNT at the same moment. The bankbook's length
+  // before they start and after they all ended brackets the moment the accounts were cleared.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  std::size_t before = bankbook().size();
+  auto started = std::chrono::steady_clock::now();
+  std::vector<pid_t> runs = {startHoraUtil({"CLR"}), startHoraUtil({"CLR"}),
+                             startHoraUtil({"MNT", "30"})};
+  for (pid_t run : runs) {
+    int status = 0;
+    waitpid(run, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::size_t after = bankbook().size();
+  std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
+  std::printf("HoraUtil: CLR, CLR and MNT at once took %.0f ms; bankbook records %zu before, "
+              "%zu after\n",
+              took.count(), before, after);
+  for (std::thread &thread : threads)
+    thread.join();
+  EXPECT_TRUE(server_.stop());
+  for (int i = 0; i < callerCount; ++i)
+    EXPECT_TRUE(finished[i]) << names_[i] << ": " << callers[i]->tally().failure;
+  EXPECT_TRUE(workFiles().empty());
+  expectNoNodeCrashed();
+
+  BankAudit audit(server_.bbsDirectory(), names_, BankAudit::Accounts::bankFieldsFromExtension);
+  for (const std::string &fault : audit.faults())
+    ADD_FAILURE() << fault;
+  std::vector<BankbookRecord> records = bankbook();
+  for (const auto &caller : callers) {
+    const std::string &name = caller->name();
+    // Every confirmed deposit has its record, MNT 30 kept them all.
+    EXPECT_EQ(caller->tally().amount[BankCaller::deposit], audit.movements().at(name).deposited)
+        << name;
+    // The caller's deposits in bankbook order, and how many were written before the runs
+    // started and before they all ended. Each node writes a deposit's record before it saves
+    // the account, so the clear cut the caller's deposits in two: those saved before it are
+    // gone, those after it are all in the balance. The cut lies after the deposits written
+    // before the runs started (but the last one, which may still have been on its way to the
+    // user file) and before those written after the runs ended.
+    std::vector<std::uint16_t> amounts;
+    std::size_t writtenBefore = 0, writtenDuring = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (records[i].userName().text() != name || records[i].type() != bankbookDepositTime)
+        continue;
+      amounts.push_back(records[i].amount());
+      writtenBefore += i < before ? 1 : 0;
+      writtenDuring += i < after ? 1 : 0;
+    }
+    std::uint32_t balance = audit.accounts().at(name).timeBalance;
+    EXPECT_EQ(audit.accounts().at(name).timeBorrowed, 0) << name;
+    bool cutFound = false;
+    for (std::size_t cut = writtenBefore > 0 ? writtenBefore - 1 : 0;
+         cut <= writtenDuring && !cutFound; ++cut) {
+      std::uint32_t kept = 0;
+      for (std::size_t k = cut; k < amounts.size(); ++k)
+        kept += amounts[k];
+      cutFound = kept == balance;
+    }
+    EXPECT_TRUE(cutFound) << name << ": balance " << balance << " after " << amounts.size()
+                          << " deposits, " << writtenBefore << " written before the clear and "
+                          << writtenDuring << " before it ended";
+    EXPECT_GT(amounts.size(), writtenDuring) << name << " made no deposit after the clear";
+  }
 }
 
 } // namespace
