@@ -19,6 +19,7 @@ int openRetryMilliseconds = 10000;
 int lockRetryMilliseconds = 20000;
 
 constexpr int ctrlZ = 26;
+constexpr int promptLockPause = 10; // milliseconds
 constexpr std::uint16_t textBufferSize = 512;
 
 // A created file is held like a DOS compatibility-mode handle: nobody else
@@ -487,7 +488,8 @@ std::int64_t DataFile::size() {
   return status.size;
 }
 
-bool DataFile::lockRange(std::int64_t offset, std::int64_t length, LockKind kind) {
+bool DataFile::lockRange(std::int64_t offset, std::int64_t length, LockKind kind,
+                         LockPace pace) {
   clearStatus();
   if (handle_ < 0) {
     setError(dosInvalidHandle);
@@ -515,8 +517,15 @@ bool DataFile::lockRange(std::int64_t offset, std::int64_t length, LockKind kind
     if (lastError_ != dosLockViolation ||
         System::monotonicMilliseconds() - begin >= lockRetryMilliseconds)
       return false;
-    waitTick();
+    if (pace == LockPace::prompt)
+      System::sleepMilliseconds(promptLockPause);
+    else
+      waitTick();
   }
+}
+
+bool DataFile::lock(std::int64_t offset, std::int64_t length, bool shared, LockPace pace) {
+  return lockRange(offset, length, shared ? lockSharedKind : lockExclusive, pace);
 }
 
 bool DataFile::lock(std::int64_t offset, std::int64_t length) {

@@ -87,6 +87,16 @@ public:
   // exclusive one waits (and makes this one wait) as with lock(). Released
   // by unlock().
   bool lockShared(std::int64_t offset, std::int64_t length);
+  // How a lock waits between its attempts.
+  enum class LockPace {
+    ticks,  // one or two clock ticks, as DOS programs wait
+    prompt, // 10 ms: for locks held very briefly by busy writers (the host's user
+            // records), so a waiting node is not kept out by another that takes
+            // the lock again and again
+  };
+  // lock() or lockShared() (shared true) with the given pace; the same
+  // 20-second window.
+  bool lock(std::int64_t offset, std::int64_t length, bool shared, LockPace pace);
 
   void bufferOn();
   void bufferOff();
@@ -138,7 +148,8 @@ private:
   std::uint16_t rawWrite(const std::uint8_t *buffer, std::uint16_t count);
   bool refill();
   enum LockKind { lockExclusive, lockSharedKind, lockNone };
-  bool lockRange(std::int64_t offset, std::int64_t length, LockKind kind);
+  bool lockRange(std::int64_t offset, std::int64_t length, LockKind kind,
+                 LockPace pace = LockPace::ticks);
   bool allowsReading() const;
   bool allowsWriting() const;
 

@@ -75,7 +75,7 @@ bool RecordHandle::lock(std::int64_t start, std::int64_t length, System::LockTyp
     return false;
   if (type == System::unlock)
     return file_.unlock(start, length);
-  return type == System::lockRead ? file_.lockShared(start, length) : file_.lock(start, length);
+  return file_.lock(start, length, type == System::lockRead, DataFile::LockPace::prompt);
 }
 
 void RecordHandle::unlock(std::int64_t start, std::int64_t length) {

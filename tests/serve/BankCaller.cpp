@@ -179,13 +179,14 @@ bool BankCaller::runUntil(std::chrono::steady_clock::time_point end, int operati
       return false;
     for (int i = 0; i < operationsPerCall && std::chrono::steady_clock::now() < end; ++i) {
       int roll = pick(random_);
-      // Deposits and withdrawals most, transfers often, loans now and then.
-      Operation operation = mix == Mix::depositsOnly ? deposit
-                            : roll < 30              ? deposit
-                            : roll < 55              ? withdraw
-                            : roll < 85              ? transfer
-                            : roll < 93              ? repay
-                                                     : borrow;
+      // Deposits and withdrawals most, transfers often, loans now and then; or half deposits
+      // and half withdrawals.
+      Operation operation = mix == Mix::depositsAndWithdrawals ? (roll < 50 ? deposit : withdraw)
+                            : roll < 30                        ? deposit
+                            : roll < 55                        ? withdraw
+                            : roll < 85                        ? transfer
+                            : roll < 93                        ? repay
+                                                               : borrow;
       std::uint16_t amount = static_cast<std::uint16_t>(1 + pick(random_) % 5);
       std::string receiver;
       if (operation == borrow)

@@ -17,7 +17,7 @@ class BankCaller {
 public:
   enum Operation { deposit, withdraw, borrow, repay, transfer, operationCount };
   // Which operations runUntil picks from.
-  enum class Mix { everything, depositsOnly };
+  enum class Mix { everything, depositsAndWithdrawals };
 
   // What the bank confirmed to this caller, in minutes.
   struct Tally {

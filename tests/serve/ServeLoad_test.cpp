@@ -388,7 +388,10 @@ TEST_F(ServeLoad, EightCallersUseTheBankWhileHoraUtilConvertsAndMaintainsTwoRuns
   addCallers(callerCount);
   writeRatsDatabase();
   std::string error;
-  ASSERT_TRUE(server_.start({"--nodes", std::to_string(callerCount)}, error)) << error;
+  ASSERT_TRUE(server_.start(
+      {"--nodes", std::to_string(callerCount), "--per-address", std::to_string(callerCount)},
+      error))
+      << error;
 
   std::vector<std::unique_ptr<BankCaller>> callers;
   for (int i = 0; i < callerCount; ++i)
@@ -422,11 +425,14 @@ TEST_F(ServeLoad, EightCallersUseTheBankWhileHoraUtilConvertsAndMaintainsTwoRuns
   expectBooksBalance(callers);
 }
 
-TEST_F(ServeLoad, EightCallersDepositWhileHoraUtilClearsTwiceAtOnceAndMaintains) {
+TEST_F(ServeLoad, EightCallersDepositAndWithdrawWhileHoraUtilClearsTwiceAtOnceAndMaintains) {
   constexpr int callerCount = 8;
   addCallers(callerCount);
   std::string error;
-  ASSERT_TRUE(server_.start({"--nodes", std::to_string(callerCount)}, error)) << error;
+  ASSERT_TRUE(server_.start(
+      {"--nodes", std::to_string(callerCount), "--per-address", std::to_string(callerCount)},
+      error))
+      << error;
 
   std::vector<std::unique_ptr<BankCaller>> callers;
   for (int i = 0; i < callerCount; ++i)
@@ -437,7 +443,7 @@ TEST_F(ServeLoad, EightCallersDepositWhileHoraUtilClearsTwiceAtOnceAndMaintains)
   std::vector<char> finished(callerCount, 0);
   for (int i = 0; i < callerCount; ++i)
     threads.emplace_back([&, i] {
-      finished[i] = callers[i]->runUntil(end, 6, BankCaller::Mix::depositsOnly) ? 1 : 0;
+      finished[i] = callers[i]->runUntil(end, 6, BankCaller::Mix::depositsAndWithdrawals) ? 1 : 0;
     });
 
   // Once the callers are busy: two CLR and an MNT at the same moment. The bankbook's length
@@ -471,38 +477,44 @@ TEST_F(ServeLoad, EightCallersDepositWhileHoraUtilClearsTwiceAtOnceAndMaintains)
   std::vector<BankbookRecord> records = bankbook();
   for (const auto &caller : callers) {
     const std::string &name = caller->name();
-    // Every confirmed deposit has its record, MNT 30 kept them all.
-    EXPECT_EQ(caller->tally().amount[BankCaller::deposit], audit.movements().at(name).deposited)
-        << name;
-    // The caller's deposits in bankbook order, and how many were written before the runs
-    // started and before they all ended. Each node writes a deposit's record before it saves
-    // the account, so the clear cut the caller's deposits in two: those saved before it are
-    // gone, those after it are all in the balance. The cut lies after the deposits written
-    // before the runs started (but the last one, which may still have been on its way to the
-    // user file) and before those written after the runs ended.
-    std::vector<std::uint16_t> amounts;
+    // Every confirmed deposit and withdrawal has its record, MNT 30 kept them all.
+    const BankCaller::Tally &tally = caller->tally();
+    EXPECT_EQ(tally.amount[BankCaller::deposit], audit.movements().at(name).deposited) << name;
+    EXPECT_EQ(tally.amount[BankCaller::withdraw], audit.movements().at(name).withdrawn) << name;
+    // The caller's movements in bankbook order, and how many were written before the runs
+    // started and before they all ended. Each node writes a record before it saves the account,
+    // so the clear cut the caller's movements in two: those saved before it are gone, those
+    // after it are all in the balance (in the counter's 16 bits: a session that read its
+    // account before the clear may take out more than the cleared account holds). The cut lies
+    // after the movements written before the runs started (but the last one, which may still
+    // have been on its way to the user file) and before those written after the runs ended.
+    std::vector<std::uint16_t> moves; // added to the balance, modulo 65536
     std::size_t writtenBefore = 0, writtenDuring = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
-      if (records[i].userName().text() != name || records[i].type() != bankbookDepositTime)
+      std::uint16_t type = records[i].type();
+      if (records[i].userName().text() != name ||
+          (type != bankbookDepositTime && type != bankbookWithdrawTime))
         continue;
-      amounts.push_back(records[i].amount());
+      std::uint16_t amount = records[i].amount();
+      moves.push_back(type == bankbookDepositTime ? amount
+                                                  : static_cast<std::uint16_t>(65536 - amount));
       writtenBefore += i < before ? 1 : 0;
       writtenDuring += i < after ? 1 : 0;
     }
-    std::uint32_t balance = audit.accounts().at(name).timeBalance;
+    std::uint16_t balance = audit.accounts().at(name).timeBalance;
     EXPECT_EQ(audit.accounts().at(name).timeBorrowed, 0) << name;
     bool cutFound = false;
     for (std::size_t cut = writtenBefore > 0 ? writtenBefore - 1 : 0;
          cut <= writtenDuring && !cutFound; ++cut) {
-      std::uint32_t kept = 0;
-      for (std::size_t k = cut; k < amounts.size(); ++k)
-        kept += amounts[k];
+      std::uint16_t kept = 0;
+      for (std::size_t k = cut; k < moves.size(); ++k)
+        kept = static_cast<std::uint16_t>(kept + moves[k]);
       cutFound = kept == balance;
     }
-    EXPECT_TRUE(cutFound) << name << ": balance " << balance << " after " << amounts.size()
-                          << " deposits, " << writtenBefore << " written before the clear and "
+    EXPECT_TRUE(cutFound) << name << ": balance " << balance << " after " << moves.size()
+                          << " movements, " << writtenBefore << " written before the clear and "
                           << writtenDuring << " before it ended";
-    EXPECT_GT(amounts.size(), writtenDuring) << name << " made no deposit after the clear";
+    EXPECT_GT(moves.size(), writtenDuring) << name << " did not use the bank after the clear";
   }
 }
 
