@@ -124,6 +124,10 @@ int tryLockFile(int handle) {
   return retryInterrupted([&] { return ::flock(handle, LOCK_EX | LOCK_NB); }) < 0 ? failure() : 0;
 }
 
+int tryShareFile(int handle) {
+  return retryInterrupted([&] { return ::flock(handle, LOCK_SH | LOCK_NB); }) < 0 ? failure() : 0;
+}
+
 int unlockFile(int handle) {
   return ::flock(handle, LOCK_UN) < 0 ? failure() : 0;
 }

@@ -50,6 +50,9 @@ int testLock(int handle, std::int64_t start, std::int64_t length, LockType type)
 int lockFile(int handle);
 // The same without waiting: -EWOULDBLOCK when another holds it.
 int tryLockFile(int handle);
+// Whole-file shared lock (flock) without waiting: -EWOULDBLOCK when another holds the exclusive
+// lock. Any number of open file descriptions may share it.
+int tryShareFile(int handle);
 int unlockFile(int handle);
 
 // The path with every symbolic link on the way followed (realpath(3)).

@@ -9,6 +9,7 @@
 #include "host/bbs/BbsCommands.h"
 #include "host/bbs/CommandLine.h"
 #include "host/bbs/LocalSession.h"
+#include "host/bbs/NodeFolder.h"
 #include "host/loader/HostFiles.h"
 #include "host/loader/ModuleLoader.h"
 #include "host/messages/MessageBaseFolder.h"
@@ -26,7 +27,8 @@ const char *const localUsage =
     "stored and the call appended to BINLOG.TX.\n"
     "  --utf8      send the CP437 characters as UTF-8 (the default)\n"
     "  --cp437     send CP437 unchanged, for a BBS terminal program\n"
-    "  --node N    the node number in the caller log (default 1)\n"
+    "  --node N    the node number (default 1): in the caller log, and its folder\n"
+    "              Nodes/N in DIR is the call's current and base directory\n"
     "  --speed BPS the connect speed written to the caller log (default 0: a call\n"
     "              at the console, left out of the last callers and the graphs)\n";
 
@@ -125,13 +127,19 @@ int localCommand(int argc, char **argv) {
     options.speed = static_cast<std::int32_t>(number);
   }
 
-  BbsFolder folder(line.value("dir", "."));
+  BbsFolder folder(BbsFolder::absolute(line.value("dir", ".")));
   if (!folder.holdsBbs()) {
     std::fprintf(stderr, "tvxhost local: %s holds no BBS (no %s); make one with tvxhost init\n",
                  folder.directory().c_str(), BbsFolder::configFile);
     return 1;
   }
   folder.mapDrive();
+  NodeFolder nodeFolder(folder, options.node);
+  std::string nodeError;
+  if (!nodeFolder.claim(NodeFolder::Use::shared, nodeError) || !nodeFolder.enter(nodeError)) {
+    std::fprintf(stderr, "tvxhost local: %s\n", nodeError.c_str());
+    return 1;
+  }
   watchSignals();
 
   BbsUserStore store(folder);

@@ -9,6 +9,7 @@
 #include "host/bbs/CallerLogWriter.h"
 #include "host/bbs/DemoTexts.h"
 #include "host/bbs/MainMenu.h"
+#include "host/bbs/NodeFolder.h"
 #include "host/bbs/PasswordHash.h"
 #include "host/loader/HostFiles.h"
 
@@ -41,7 +42,8 @@ bool LocalSession::prepare(std::string &error) {
     return false;
   }
   session_.bbsDirectory = folder_.directory();
-  session_.baseDirectory = BbsFolder::dosDirectory;
+  // The node's own folder; the process serving the call has made it its current directory.
+  session_.baseDirectory = NodeFolder::dosDirectory(options_.node);
   session_.systemDirectory = BbsFolder::dosDirectory;
   session_.node = options_.node;
   session_.logPath = HostFiles::pathIn(folder_.directory(), logFile);

@@ -4,6 +4,7 @@
 #include "common/Date.h"
 #include "common/HostUserRecord.h"
 #include "host/bbs/BbsUserStore.h"
+#include "host/bbs/NodeFolder.h"
 #include "host/door/DoorCaller.h"
 #include "host/door/DoorClock.h"
 #include "host/door/DoorLedger.h"
@@ -58,7 +59,7 @@ const char *endName(SessionEnd end, bool idle) {
 } // namespace
 
 DoorRun::DoorRun(DoorOptions options)
-    : options(std::move(options)), folder(this->options.directory) {}
+    : options(std::move(options)), folder(BbsFolder::absolute(this->options.directory)) {}
 
 DoorRun::~DoorRun() {
   terminal.reset();
@@ -162,6 +163,15 @@ int DoorRun::execute() {
     return 1;
   if (options.node == 0 && drop.node > 0)
     node = drop.node;
+  // The call runs in the node's own folder; MODUSER.DAT still goes beside the drop file.
+  if (!dropFilePath.empty())
+    dropFilePath = BbsFolder::absolute(dropFilePath);
+  NodeFolder nodeFolder(folder, node);
+  std::string error;
+  if (!nodeFolder.claim(NodeFolder::Use::shared, error) || !nodeFolder.enter(error)) {
+    fail(error);
+    return 1;
+  }
   if (!openConnection())
     return 1;
   return runCall();
@@ -208,7 +218,7 @@ int DoorRun::runCall() {
   today.store(session.today.data());
   session.levelRows = HostFiles::readLevelRows(folder.path(BbsFolder::levelFile));
   session.bbsDirectory = folder.directory();
-  session.baseDirectory = BbsFolder::dosDirectory;
+  session.baseDirectory = NodeFolder::dosDirectory(node);
   session.systemDirectory = BbsFolder::dosDirectory;
   session.node = node;
   session.pageLength = drop.screenLines > 1 ? drop.screenLines - 1 : defaultPageLength;

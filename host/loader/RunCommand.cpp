@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "host/bbs/BbsFolder.h"
 #include "host/bbs/BbsUserStore.h"
+#include "host/bbs/NodeFolder.h"
 #include "host/loader/HostFiles.h"
 #include "host/loader/ModuleLoader.h"
 #include "host/messages/MessageBaseFolder.h"
@@ -252,19 +253,31 @@ int runCommand(int argc, char **argv) {
   if (parsed != 0)
     return parsed < 0 ? 0 : parsed;
 
-  BbsFolder folder(options.directory);
+  BbsFolder folder(BbsFolder::absolute(options.directory));
   if (!folder.holdsBbs()) {
     std::fprintf(stderr, "tvxhost run: %s holds no BBS (no %s); make one with tvxhost init %s\n",
                  options.directory.c_str(), BbsFolder::configFile, options.directory.c_str());
     return 1;
   }
   folder.mapDrive();
+  // The run takes place in the node's folder; the files named on the command line stay where
+  // they were named.
+  for (std::string *path : {&options.outputPath, &options.screenPath, &options.transferFolder})
+    if (!path->empty())
+      *path = BbsFolder::absolute(*path);
   std::string modulePath = HostFiles::findModule(options.module, folder.directory());
   if (modulePath.empty()) {
     std::fprintf(stderr,
                  "tvxhost run: no module %s (neither a file nor NAME.so in %s or the "
                  "modules folder)\n",
                  options.module.c_str(), options.directory.c_str());
+    return 1;
+  }
+  modulePath = BbsFolder::absolute(modulePath);
+  NodeFolder nodeFolder(folder, options.node);
+  std::string nodeError;
+  if (!nodeFolder.claim(NodeFolder::Use::shared, nodeError) || !nodeFolder.enter(nodeError)) {
+    std::fprintf(stderr, "tvxhost run: %s\n", nodeError.c_str());
     return 1;
   }
 
@@ -328,7 +341,7 @@ int runCommand(int argc, char **argv) {
   session.moduleClock = moduleClock;
   session.levelRows = HostFiles::readLevelRows(folder.path(BbsFolder::levelFile));
   session.bbsDirectory = folder.directory();
-  session.baseDirectory = BbsFolder::dosDirectory;
+  session.baseDirectory = NodeFolder::dosDirectory(options.node);
   session.systemDirectory = BbsFolder::dosDirectory;
   session.node = options.node;
   session.pageLength = options.pageLength;

@@ -2,9 +2,9 @@
 
 NodeTable::NodeTable(int nodes) : holders_(static_cast<std::size_t>(nodes > 0 ? nodes : 0), 0) {}
 
-int NodeTable::acquire(pid_t process) {
+int NodeTable::acquire(pid_t process, const std::function<bool(int node)> &claim) {
   for (std::size_t i = 0; i < holders_.size(); ++i)
-    if (holders_[i] == 0) {
+    if (holders_[i] == 0 && (!claim || claim(static_cast<int>(i) + 1))) {
       holders_[i] = process;
       return static_cast<int>(i) + 1;
     }

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <vector>
 
 // The nodes of the server: numbers 1 to N, each free or held by the process serving a call.
@@ -10,8 +11,10 @@ class NodeTable {
 public:
   explicit NodeTable(int nodes);
 
-  // The lowest free node number, now held by process; 0 when every node is busy.
-  int acquire(pid_t process);
+  // The lowest free node number, now held by process; 0 when every node is busy. With claim, a
+  // free number counts only when claim(number) agrees (it takes the node's lock, which another
+  // process outside the table may hold).
+  int acquire(pid_t process, const std::function<bool(int node)> &claim = {});
   // Gives a held node to another process (the one forked for it).
   void assign(int node, pid_t process);
   // Frees the node of a process; its number, or 0 when the process held none.

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,9 +14,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <thread>
 
 #include "host/bbs/BbsFolder.h"
+#include "host/bbs/NodeFolder.h"
 #include "host/loader/HostFiles.h"
 #include "host/serve/CallLimits.h"
 #include "host/serve/ServeLog.h"
@@ -183,15 +186,35 @@ void ServeServer::accept(int listener, Kind kind) {
 }
 
 void ServeServer::place(Waiting caller, bool mayWait) {
-  int node = nodes_.acquire(-1);
+  // A number is free when no node of this server has it and no other process holds its folder's
+  // lock (a node left by an earlier server that is still ending, a call of tvxhost local or door).
+  BbsFolder bbs(settings_.directory);
+  NodeFolder claimed(bbs, 0);
+  std::map<int, std::string> skipped;
+  int node = nodes_.acquire(-1, [&](int number) {
+    NodeFolder candidate(bbs, number);
+    std::string why;
+    if (!candidate.claim(NodeFolder::Use::alone, why)) {
+      skipped[number] = why;
+      return false;
+    }
+    claimed = std::move(candidate);
+    return true;
+  });
+  bool waits = node == 0 && mayWait && waiting_.size() < queueLimit;
+  if (!waits)
+    for (const auto &[number, why] : skipped)
+      if (node == 0 || number < node)
+        log(number, false, why + "; passed over");
   if (node == 0) {
-    if (mayWait && waiting_.size() < queueLimit) {
+    if (waits) {
       waiting_.push_back(std::move(caller));
       return;
     }
     refuse(caller, busyText(settings_.nodes), "all nodes busy");
     return;
   }
+  pid_t server = getpid();
   pid_t child = fork();
   if (child == 0) {
     for (int listener : {listener_, sshListener_})
@@ -201,6 +224,16 @@ void ServeServer::place(Waiting caller, bool mayWait) {
       if (other.socket != caller.socket)
         close(other.socket);
     ServeNode::watchSignals();
+    // The node ends with its server: the server's death comes as SIGTERM, which ends the call as
+    // a hang-up does (the caller's record is stored). A server gone before this line counts too.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != server)
+      ServeNode::stopRequested = 1;
+    std::string why;
+    if (!claimed.enter(why)) {
+      log(node, true, why);
+      _exit(1);
+    }
     ServeNode serving(settings_, node, caller.socket, caller.peer, caller.address, &guard_);
     int result = serving.run();
     shutdown(caller.socket, SHUT_RDWR);
@@ -208,6 +241,8 @@ void ServeServer::place(Waiting caller, bool mayWait) {
     _exit(result);
   }
   close(caller.socket);
+  // The node process shares the locked file and keeps the node; the server needs no copy.
+  claimed.close();
   if (child < 0) {
     nodes_.release(-1);
     log(node, true, std::string("cannot start a node process: ") + std::strerror(errno));
@@ -223,7 +258,9 @@ void ServeServer::placeWaiting() {
   queue.swap(waiting_);
   for (std::size_t i = 0; i < queue.size(); ++i) {
     if (nodes_.busy() < nodes_.size()) {
-      place(std::move(queue[i]), false);
+      // A number another process holds may keep it waiting until its time is up.
+      bool mayWait = queue[i].untilMs > now;
+      place(std::move(queue[i]), mayWait);
     } else if (queue[i].untilMs <= now) {
       refuse(queue[i], busyText(settings_.nodes), "all nodes busy");
     } else {

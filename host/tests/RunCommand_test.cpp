@@ -38,8 +38,10 @@ protected:
   }
   void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0); }
 
-  Result host(const std::string &words) {
-    std::string command = "'" + build() + "/host/tvxhost' " + words + " 2>&1";
+  // Runs tvxhost with the words, in the folder from when one is given.
+  Result host(const std::string &words, const std::string &from = "") {
+    std::string command = (from.empty() ? "" : "cd '" + from + "' && ") + "'" + build() +
+                          "/host/tvxhost' " + words + " 2>&1";
     FILE *pipe = popen(command.c_str(), "r");
     Result result{-1, ""};
     if (pipe == nullptr)
@@ -67,8 +69,31 @@ TEST_F(RunCommand, RunsAModuleForAUserAndCapturesWhatItSent) {
   std::string sent = readFile(capture);
   EXPECT_NE(sent.find("name=Anna Koivu\n"), std::string::npos) << sent;
   EXPECT_NE(sent.find("today=5.3.94\n"), std::string::npos);
-  EXPECT_NE(sent.find("base=C:\\\nsystem=C:\\\n"), std::string::npos);
+  EXPECT_NE(sent.find("base=C:\\Nodes\\1\\\nsystem=C:\\\n"), std::string::npos) << sent;
   EXPECT_NE(sent.find("word0=C:\\HOST_PROBE.SO\nword1=data\nword2=extra\n"), std::string::npos);
+}
+
+TEST_F(RunCommand, EachNodeRunsInAFolderOfItsOwnThatIsItsBaseAndCurrentDirectory) {
+  // Relative paths on the command line stay relative to where the run was started.
+  const struct {
+    const char *words;
+    int node;
+  } cases[] = {{"", 1}, {"--node 2 ", 2}, {"--node 255 ", 255}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.node);
+    std::string capture = "capture" + std::to_string(c.node);
+    Result r = host(std::string("run --dir bbs ") + c.words + "--quiet --output " + capture +
+                        " --screen " + capture + ".screen " + probe() + " data",
+                    folder);
+    ASSERT_EQ(r.code, 0) << r.output;
+    std::string sent = readFile(folder + "/" + capture);
+    std::string nodeFolder = bbs + "/Nodes/" + std::to_string(c.node);
+    EXPECT_NE(sent.find("base=C:\\Nodes\\" + std::to_string(c.node) + "\\\n"), std::string::npos)
+        << sent;
+    EXPECT_NE(sent.find("current=" + nodeFolder + "\n"), std::string::npos) << sent;
+    EXPECT_NE(readFile(folder + "/" + capture + ".screen").find("base=C:"), std::string::npos);
+    EXPECT_TRUE(std::ifstream(nodeFolder + "/Node.Lck").good());
+  }
 }
 
 TEST_F(RunCommand, KeysWithEscapesAndTheScreen) {

@@ -252,7 +252,9 @@ TEST_F(MailpackEndToEnd, ADownloadedPacketHoldsTheBaseAndMovesThePointersAfterwa
   EXPECT_NE(shown.find("Updating lastread pointers..."), std::string::npos) << shown;
   EXPECT_NE(bbs.hostLog().find("QWK: Packet downloaded (11 msgs)"), std::string::npos)
       << bbs.hostLog();
-  EXPECT_FALSE(std::filesystem::exists(bbs.path("QWK_WORK"))) << "the work folder is removed";
+  EXPECT_TRUE(std::filesystem::exists(bbs.path("Nodes/1")));
+  EXPECT_FALSE(std::filesystem::exists(bbs.path("Nodes/1/QWK_WORK")))
+      << "the work folder is removed";
 
   ASSERT_EQ(std::system(("unzip -q -o " + quoted((transfers / "TVXDEMO.QWK").string()) + " -d " +
                          quoted(unpacked.string()))

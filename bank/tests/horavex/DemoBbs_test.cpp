@@ -89,10 +89,12 @@ TEST_F(BankOnDemoBbs, TransferWithAMessageWrittenInTheHostsEditor) {
   ASSERT_EQ(
       bbs_.runBank("Anna Koivu", "\\rTT5\\rMikko\\rAYEnjoy\\rNHave fun, Mikko.\\r/S\\r\\r\\rQ"), 0);
   EXPECT_EQ(bbs_.savedCounter(DemoBbs::mikko, AccountCounter::timeBalance), 45);
-  std::vector<std::uint8_t> info = DemoBbs::readFile(bbs_.path("MsgInf"));
+  // The editor files are the node's own, in its folder.
+  std::vector<std::uint8_t> info = DemoBbs::readFile(bbs_.path("Nodes/1/MsgInf"));
   EXPECT_EQ(std::string(info.begin(), info.end()),
             "Anna Koivu\r\nMikko Laine\r\nEnjoy\r\n3\r\nGeneral\r\nNO\r\n");
-  EXPECT_FALSE(std::filesystem::exists(bbs_.path("MsgTmp")));
+  EXPECT_FALSE(std::filesystem::exists(bbs_.path("MsgInf")));
+  EXPECT_FALSE(std::filesystem::exists(bbs_.path("Nodes/1/MsgTmp")));
   std::string listing = bbs_.command({"messages", "--dir", bbs_.folder(), "1", "--text"});
   EXPECT_NE(listing.find("Enjoy"), std::string::npos) << listing;
   EXPECT_NE(listing.find("Have fun, Mikko."), std::string::npos) << listing;

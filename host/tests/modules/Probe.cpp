@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +35,8 @@ void showData(int count, char **words) {
   }
   HostPrintf("\nbase=%s\nsystem=%s\n", hostBaseDirectory(), hostSystemDirectory());
   HostPrintf("sysop=%s\n", reinterpret_cast<const char *>(hostConfigRecord() + 81));
+  char current[4096];
+  HostPrintf("current=%s\n", getcwd(current, sizeof current) != nullptr ? current : "?");
   for (int i = 0; i < count; ++i)
     HostPrintf("word%d=%s\n", i, words[i]);
 }
