@@ -150,6 +150,14 @@ bool ServerProcess::stop() {
   return clean;
 }
 
+void ServerProcess::killNow() {
+  if (pid_ <= 0)
+    return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
 std::string ServerProcess::log() const {
   std::ifstream in(path("Tvxhost.Log"));
   std::stringstream text;

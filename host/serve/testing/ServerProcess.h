@@ -34,6 +34,8 @@ public:
   bool start(const std::vector<std::string> &words, std::string &error);
   // Stops it; true when it ended by itself within the wait, with exit code 0.
   bool stop();
+  // Kills it with SIGKILL, as a crash would, and waits for it; start may run it again.
+  void killNow();
   int port() const { return port_; }
   pid_t pid() const { return pid_; }
 

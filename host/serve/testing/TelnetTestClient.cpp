@@ -111,7 +111,11 @@ void TelnetTestClient::handle(telnet_event_t &event) {
   case TELNET_EV_DATA:
     if (relayEnd_ >= 0) {
       for (std::size_t done = 0; done < event.data.size;) {
-        ssize_t n = ::write(relayEnd_, event.data.buffer + done, event.data.size - done);
+        // A program that has ended takes nothing more; that may not end the test with SIGPIPE.
+        ssize_t n =
+            ::send(relayEnd_, event.data.buffer + done, event.data.size - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == ENOTSOCK)
+          n = ::write(relayEnd_, event.data.buffer + done, event.data.size - done);
         if (n < 0 && errno == EINTR)
           continue;
         if (n <= 0)

@@ -16,62 +16,14 @@
 #include <iterator>
 #include <vector>
 
+#include "host/serve/testing/CallerSide.h"
 #include "host/serve/testing/ServerProcess.h"
 #include "host/serve/testing/TelnetTestClient.h"
 
 namespace {
 
-std::string commandOutput(const std::string &command) {
-  std::string output;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return output;
-  char buffer[512];
-  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-    output.append(buffer, n);
-  pclose(pipe);
-  return output;
-}
-
-// A caller's protocol program (rz or sz) in folder on one end of a socket pair, the caller's
-// relay on the other, until it ends (bounded). Its exit code, or -1 when it was stopped.
-int runOnTheLine(TelnetTestClient &client, const std::string &folder,
-                 const std::vector<const char *> &argv) {
-  int ends[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-    return -1;
-  pid_t child = fork();
-  if (child == 0) {
-    int quiet = open("/dev/null", O_WRONLY);
-    if (dup2(ends[1], 0) < 0 || dup2(ends[1], 1) < 0 || dup2(quiet, 2) < 0 ||
-        chdir(folder.c_str()) != 0)
-      _exit(126);
-    std::vector<char *> words;
-    for (const char *word : argv)
-      words.push_back(const_cast<char *>(word));
-    words.push_back(nullptr);
-    execvp(words[0], words.data());
-    _exit(127);
-  }
-  close(ends[1]);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int status = 0;
-  bool exited = false;
-  while (!exited && std::chrono::steady_clock::now() < deadline) {
-    if (client.relay(ends[0], 100) < 0)
-      break;
-    exited = waitpid(child, &status, WNOHANG) == child;
-  }
-  if (!exited) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-  }
-  // What rz wrote last (its end of the session) still goes to the server.
-  for (int round = 0; round < 100 && client.relay(ends[0], 0) > 0; ++round) {
-  }
-  close(ends[0]);
-  return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using CallerSide::commandOutput;
+using CallerSide::runOnTheLine;
 
 TEST(TelnetTransfer, ACallerTakesAMailPacketWithZmodemThroughTheTelnetConnection) {
   ServerProcess server;
