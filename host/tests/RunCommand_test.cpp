@@ -83,7 +83,7 @@ TEST_F(RunCommand, EachNodeRunsInAFolderOfItsOwnThatIsItsBaseAndCurrentDirectory
     SCOPED_TRACE(c.node);
     std::string capture = "capture" + std::to_string(c.node);
     Result r = host(std::string("run --dir bbs ") + c.words + "--quiet --output " + capture +
-                        " --screen " + capture + ".screen " + probe() + " data",
+                        " --screen " + capture + ".screen " + probe() + " folders",
                     folder);
     ASSERT_EQ(r.code, 0) << r.output;
     std::string sent = readFile(folder + "/" + capture);

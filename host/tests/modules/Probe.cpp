@@ -35,10 +35,15 @@ void showData(int count, char **words) {
   }
   HostPrintf("\nbase=%s\nsystem=%s\n", hostBaseDirectory(), hostSystemDirectory());
   HostPrintf("sysop=%s\n", reinterpret_cast<const char *>(hostConfigRecord() + 81));
-  char current[4096];
-  HostPrintf("current=%s\n", getcwd(current, sizeof current) != nullptr ? current : "?");
   for (int i = 0; i < count; ++i)
     HostPrintf("word%d=%s\n", i, words[i]);
+}
+
+// Where the module runs: its base directory and the process's current directory.
+void showFolders() {
+  char current[4096];
+  HostPrintf("base=%s\ncurrent=%s\n", hostBaseDirectory(),
+             getcwd(current, sizeof current) != nullptr ? current : "?");
 }
 
 // What the module's own clock (its copy of the common library) shows.
@@ -202,6 +207,8 @@ int pluginMain(int count, char **words) {
   const char *what = count > 1 ? words[1] : "";
   if (std::strcmp(what, "data") == 0)
     showData(count, words);
+  else if (std::strcmp(what, "folders") == 0)
+    showFolders();
   else if (std::strcmp(what, "flood") == 0)
     flood();
   else if (std::strcmp(what, "clock") == 0)
