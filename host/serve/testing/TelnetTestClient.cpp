@@ -108,26 +108,27 @@ void TelnetTestClient::onEvent(telnet_t *, telnet_event_t *event, void *self) {
 
 void TelnetTestClient::handle(telnet_event_t &event) {
   switch (event.type) {
-  case TELNET_EV_DATA:
-    if (relayEnd_ >= 0) {
-      for (std::size_t done = 0; done < event.data.size;) {
-        // A program that has ended takes nothing more; that may not end the test with SIGPIPE.
-        ssize_t n =
-            ::send(relayEnd_, event.data.buffer + done, event.data.size - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == ENOTSOCK)
-          n = ::write(relayEnd_, event.data.buffer + done, event.data.size - done);
-        if (n < 0 && errno == EINTR)
-          continue;
-        if (n <= 0)
-          break;
-        done += static_cast<std::size_t>(n);
-      }
-      break;
+  case TELNET_EV_DATA: {
+    std::size_t done = 0;
+    while (relayEnd_ >= 0 && done < event.data.size) {
+      ssize_t n = ::send(relayEnd_, event.data.buffer + done, event.data.size - done, MSG_NOSIGNAL);
+      if (n < 0 && errno == ENOTSOCK)
+        n = ::write(relayEnd_, event.data.buffer + done, event.data.size - done);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        break;
+      done += static_cast<std::size_t>(n);
     }
-    received_.append(event.data.buffer, event.data.size);
-    addText(event.data.buffer, event.data.size);
-    answerQueries();
+    // What a program that has already ended could not take is the server's next text (the
+    // door's answer after the transfer): it goes to the screen, and no SIGPIPE ends the test.
+    if (done < event.data.size) {
+      received_.append(event.data.buffer + done, event.data.size - done);
+      addText(event.data.buffer + done, event.data.size - done);
+      answerQueries();
+    }
     break;
+  }
   case TELNET_EV_SEND:
     sendRaw(event.data.buffer, event.data.size);
     break;
