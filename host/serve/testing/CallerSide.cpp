@@ -32,9 +32,11 @@ int runOnTheLine(TelnetTestClient &client, const std::string &folder,
     execvp(words[0], words.data());
     _exit(127);
   }
-  close(ends[1]);
+  // The program's end stays open here too: what the server sends after the program's last read
+  // (the door's text after the transfer) can be taken back from it once the program has ended.
   if (child < 0) {
     close(ends[0]);
+    close(ends[1]);
     return -1;
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -52,6 +54,10 @@ int runOnTheLine(TelnetTestClient &client, const std::string &folder,
   // What the program wrote last (its end of the session) still goes to the server.
   for (int round = 0; round < 100 && client.relay(ends[0], 0) > 0; ++round) {
   }
+  char left[4096];
+  for (ssize_t n; (n = recv(ends[1], left, sizeof left, MSG_DONTWAIT)) > 0;)
+    client.showReceived(left, static_cast<std::size_t>(n));
+  close(ends[1]);
   close(ends[0]);
   return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

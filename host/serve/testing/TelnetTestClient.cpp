@@ -102,6 +102,12 @@ void TelnetTestClient::hangUp() {
   closed_ = true;
 }
 
+void TelnetTestClient::showReceived(const char *bytes, std::size_t size) {
+  received_.append(bytes, size);
+  addText(bytes, size);
+  answerQueries();
+}
+
 void TelnetTestClient::onEvent(telnet_t *, telnet_event_t *event, void *self) {
   static_cast<TelnetTestClient *>(self)->handle(*event);
 }
@@ -122,11 +128,8 @@ void TelnetTestClient::handle(telnet_event_t &event) {
     }
     // What a program that has already ended could not take is the server's next text (the
     // door's answer after the transfer): it goes to the screen, and no SIGPIPE ends the test.
-    if (done < event.data.size) {
-      received_.append(event.data.buffer + done, event.data.size - done);
-      addText(event.data.buffer + done, event.data.size - done);
-      answerQueries();
-    }
+    if (done < event.data.size)
+      showReceived(event.data.buffer + done, event.data.size - done);
     break;
   }
   case TELNET_EV_SEND:

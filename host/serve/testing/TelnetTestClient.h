@@ -66,6 +66,9 @@ public:
   // goes to the server with 0xFF doubled. Waits at most waitMs; the bytes moved, or -1 when the
   // connection is gone.
   int relay(int programEnd, int waitMs);
+  // Shows server bytes (telnet already decoded) that were relayed to a program which ended
+  // before it read them: they were the server's next text, meant for the screen.
+  void showReceived(const char *bytes, std::size_t size);
 
   // What the server negotiated.
   bool serverEchoes() const { return serverEchoes_; }
