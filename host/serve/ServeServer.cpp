@@ -50,8 +50,9 @@ void peerOf(const sockaddr_storage &peer, socklen_t length, std::string &address
   char port[NI_MAXSERV] = {};
   if (getnameinfo(reinterpret_cast<const sockaddr *>(&peer), length, host, sizeof host, port,
                   sizeof port, NI_NUMERICHOST | NI_NUMERICSERV) != 0) {
-    address = "?";
-    text = "?";
+    // Filled, not assigned from a literal: GCC 12 misjudges that copy as overlapping (Release).
+    address.assign(1, '?');
+    text.assign(1, '?');
     return;
   }
   address = host;
