@@ -16,6 +16,7 @@
 // | PROTOCOL.TVX  | the transfer protocols, records of 670 bytes              |
 // | BINLOG.TX     | the caller log, one 200-byte record per call              |
 // | Horavex.Ini   | the time bank's rules (beside horavex.so)                 |
+// | Horavex.Bin   | the time bank's bankbook, 128-byte records                |
 // | Screens/      | screen files NAME.ANS (ANSI callers) and NAME.ASC         |
 // | *.so          | the plug-in modules                                       |
 //
@@ -32,6 +33,7 @@ public:
   static constexpr const char *protocolFile = "PROTOCOL.TVX";
   static constexpr const char *callerLogFile = "BINLOG.TX";
   static constexpr const char *bankRulesFile = "Horavex.Ini";
+  static constexpr const char *bankbookFile = "Horavex.Bin";
   static constexpr const char *screenFolder = "Screens";
   // The DOS path of the folder as the plug-ins see it.
   static constexpr const char *dosDirectory = "C:\\";

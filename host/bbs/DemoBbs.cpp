@@ -8,6 +8,7 @@
 
 #include "common/Clock.h"
 #include "common/HostConfig.h"
+#include "host/bbs/DemoBankbook.h"
 #include "host/bbs/DemoCallerLog.h"
 #include "host/bbs/DemoTexts.h"
 #include "host/bbs/LevelFile.h"
@@ -187,6 +188,13 @@ bool DemoBbs::writeUsersAndLog(std::string &error) {
   return true;
 }
 
+bool DemoBbs::writeBankbook(std::string &error) {
+  std::string bytes;
+  for (const BankbookRecord &record : DemoBankbook::make(today()))
+    bytes.append(reinterpret_cast<const char *>(record.bytes()), BankbookRecord::size);
+  return writeFile(BbsFolder::bankbookFile, bytes, error);
+}
+
 bool DemoBbs::writeScreens(std::string &error) {
   std::error_code failed;
   std::filesystem::create_directories(folder_.path(BbsFolder::screenFolder), failed);
@@ -232,8 +240,8 @@ void DemoBbs::removeOldFiles() {
   // Files that grow by appending start again; the others are rewritten whole.
   for (const std::string name :
        {BbsFolder::userFile, BbsFolder::extensionFile, BbsFolder::indexFile,
-        BbsFolder::callerLogFile, "Horavex.Bin", messageFile.c_str(), messageFileWal.c_str(),
-        messageFileShared.c_str()}) {
+        BbsFolder::callerLogFile, BbsFolder::bankbookFile, messageFile.c_str(),
+        messageFileWal.c_str(), messageFileShared.c_str()}) {
     std::error_code ignored;
     std::filesystem::remove(folder_.path(name), ignored);
   }
@@ -260,5 +268,6 @@ bool DemoBbs::create(std::string &error) {
          writeFile(BbsFolder::protocolFile, std::string(protocols.begin(), protocols.end()),
                    error) &&
          writeFile(BbsFolder::bankRulesFile, DemoTexts::bankRules(), error) &&
-         writeScreens(error) && writeMessageAreas(error) && copyModules(error);
+         writeBankbook(error) && writeScreens(error) && writeMessageAreas(error) &&
+         copyModules(error);
 }

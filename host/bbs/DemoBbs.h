@@ -8,7 +8,8 @@
 
 // Builds a ready demo BBS in a folder: the configuration, the level table,
 // the sysop and a few callers with passwords, the protocol list, a caller log
-// with six weeks of calls on three nodes, the time bank's rules, the screen
+// with six weeks of calls on three nodes, the time bank's rules and a
+// bankbook with some six weeks of history that fits the accounts, the screen
 // files, the message areas with a few messages, and the plug-in modules.
 class DemoBbs {
 public:
@@ -48,6 +49,7 @@ private:
   bool writeFile(const std::string &name, const std::string &bytes, std::string &error);
   bool writeConfig(std::string &error);
   bool writeUsersAndLog(std::string &error);
+  bool writeBankbook(std::string &error);
   bool writeScreens(std::string &error);
   bool writeMessageAreas(std::string &error);
   bool copyModules(std::string &error);

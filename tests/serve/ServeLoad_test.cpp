@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -67,6 +68,8 @@ protected:
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(server_.makeBbs(error)) << error;
+    // The books are audited from the callers' start balances: the demo's bankbook history goes.
+    std::filesystem::remove(server_.bbsDirectory() + "/Horavex.Bin");
   }
 
   // The callers, each with startBalance minutes in the account.

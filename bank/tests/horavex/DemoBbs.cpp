@@ -36,6 +36,8 @@ bool DemoBbs::create() {
   pid_t init = start({"init", bbs_}, "/dev/null");
   bool made = wait(init) == 0;
   EXPECT_TRUE(made) << "tvxhost init failed";
+  // The tests reckon with the bankbook records their runs write: the demo's history goes.
+  std::filesystem::remove(path("Horavex.Bin"));
   return made;
 }
 

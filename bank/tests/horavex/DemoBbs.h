@@ -23,7 +23,8 @@ public:
   static constexpr int liisa = 3; // level 20
   static constexpr const char *today = "2026-12-20";
 
-  // False (with a test failure) when tvxhost or the module is not built or init failed.
+  // False (with a test failure) when tvxhost or the module is not built or init failed. The
+  // demo's bankbook history is removed: the bankbook holds only what the test's runs write.
   bool create();
   ~DemoBbs();
 

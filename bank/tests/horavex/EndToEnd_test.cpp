@@ -82,6 +82,8 @@ protected:
     directory_ = pattern;
     bbs_ = directory_ + "/bbs";
     ASSERT_EQ(runProgram({tvxhost_, "init", bbs_}), 0);
+    // The exact bankbook bytes checked are those of the test's runs: the demo's history goes.
+    std::filesystem::remove(bbs_ + "/Horavex.Bin");
     unsetenv("HORAVEX");
     setClockSource(nullptr);
   }
@@ -112,11 +114,24 @@ protected:
   // Runs horavex for Anna; words follow the module name.
   void runBank(const std::string &keys, const std::vector<std::string> &words = {},
                int minutes = 60, int nextEvent = -1) {
-    std::vector<std::string> command{
-        tvxhost_,  "run",     "--dir", bbs_,        "--user",
-        annaName,  "--keys",  keys,    "--capture", directory_ + "/capture",
-        "--quiet", "--today", today,   "--now",     runTime,
-        "--time",  std::to_string(minutes), "horavex"};
+    std::vector<std::string> command{tvxhost_,
+                                     "run",
+                                     "--dir",
+                                     bbs_,
+                                     "--user",
+                                     annaName,
+                                     "--keys",
+                                     keys,
+                                     "--capture",
+                                     directory_ + "/capture",
+                                     "--quiet",
+                                     "--today",
+                                     today,
+                                     "--now",
+                                     runTime,
+                                     "--time",
+                                     std::to_string(minutes),
+                                     "horavex"};
     if (nextEvent >= 0)
       command.insert(command.end() - 1, {"--next-event", std::to_string(nextEvent)});
     command.insert(command.end(), words.begin(), words.end());

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
+#include "bank/AccountFields.h"
+#include "bank/BankLimits.h"
+#include "bank/BankRules.h"
+#include "bank/BankbookRecord.h"
 #include "common/Clock.h"
 #include "common/Date.h"
 #include "common/HostConfig.h"
@@ -294,3 +300,82 @@ TEST_F(InitCommandTest, BadWordsAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// Every demo account, replayed from the demo's bankbook: what the transactions add up to.
+struct Replayed {
+  int timeBalance = 0;
+  int kbyteBalance = 0;
+  int timeBorrowed = 0;
+  Date lastSession;
+};
+
+} // namespace
+
+TEST_F(InitCommandTest, TheBankbookAddsUpToTheAccounts) {
+  ASSERT_EQ(init(), 0);
+  std::vector<unsigned char> book = bytes("Horavex.Bin");
+  ASSERT_FALSE(book.empty());
+  ASSERT_EQ(book.size() % BankbookRecord::size, 0u);
+
+  BbsFolder(bbs).mapDrive();
+  UserBase users{BbsFolder(bbs)};
+  std::map<std::string, Replayed> replayed;
+  Date today(5, 3, 126);
+  Date previous(1, 1, 0);
+  for (size_t offset = 0; offset < book.size(); offset += BankbookRecord::size) {
+    BankbookRecord record;
+    std::memcpy(record.bytes(), book.data() + offset, BankbookRecord::size);
+    std::string name = record.userName().text();
+    ASSERT_GE(users.find(name), 0) << name << " is not a demo user";
+    // Oldest first, nothing in the future, within some six weeks.
+    EXPECT_FALSE(record.date() < previous);
+    EXPECT_FALSE(today < record.date());
+    EXPECT_LE(today.dayNumber() - record.date().dayNumber(), 42);
+    previous = record.date();
+    Replayed &account = replayed[name];
+    int amount = record.amount();
+    switch (record.type()) {
+    case bankbookSessionStart:
+      account.lastSession = record.date();
+      break;
+    case bankbookDepositTime:
+      account.timeBalance += amount;
+      break;
+    case bankbookDepositKbytes:
+      account.kbyteBalance += amount;
+      break;
+    case bankbookWithdrawTime:
+      account.timeBalance -= amount;
+      break;
+    case bankbookTransferTime:
+      account.timeBalance -= amount;
+      replayed[record.otherName().text()].timeBalance += amount;
+      break;
+    case bankbookLendTime: {
+      BbsUser user;
+      ASSERT_TRUE(users.read(users.find(name), user));
+      BankRules rules = loadBankRules((bbs + "/").c_str(), user.level());
+      account.timeBalance += amount;
+      account.timeBorrowed += loanDebt(static_cast<std::uint16_t>(amount), rules.timeIntrest);
+      break;
+    }
+    default:
+      ADD_FAILURE() << "a record of type " << record.type() << " the replay does not know";
+    }
+    ASSERT_GE(account.timeBalance, 0) << name << " overdrew";
+  }
+  EXPECT_GE(replayed.size(), 3u);
+  for (int n = 0; n < users.count(); ++n) {
+    BbsUser user;
+    ASSERT_TRUE(users.read(n, user));
+    AccountView account(user.data());
+    const Replayed &expected = replayed[user.name()];
+    SCOPED_TRACE(user.name());
+    EXPECT_EQ(account.timeBalance(), expected.timeBalance);
+    EXPECT_EQ(account.kbyteBalance(), expected.kbyteBalance);
+    EXPECT_EQ(account.timeBorrowed(), expected.timeBorrowed);
+    EXPECT_TRUE(account.lastUsedDate() == expected.lastSession);
+  }
+}
