@@ -26,7 +26,7 @@ constexpr int longInterval = 60 * 1000;
 
 void sendPieces(BufferedTerminal &terminal, int count) {
   for (int i = 0; i < count; ++i)
-    terminal.write("\b" + std::string(1, "|/-\\"[i % 4]));
+    terminal.write(std::string(1, '\b').append(1, "|/-\\"[i % 4]));
 }
 
 TEST(BufferedTerminal, TheFirstTextAfterAQuietLineGoesAtOnceAndTheRestBeforeTheNextWait) {

@@ -21,7 +21,7 @@ struct Result {
 Result tvxhost(const std::string &words) {
   const char *build = std::getenv("TVX_BUILD_DIR");
   std::string command =
-      "'" + std::string(build != nullptr ? build : ".") + "/host/tvxhost' " + words + " 2>&1";
+      std::string("'").append(build != nullptr ? build : ".") + "/host/tvxhost' " + words + " 2>&1";
   Result result{-1, ""};
   FILE *pipe = popen(command.c_str(), "r");
   if (pipe == nullptr)
