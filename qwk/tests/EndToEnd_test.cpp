@@ -517,6 +517,49 @@ TEST_F(MailpackEndToEnd, ControlRepliesChangeTheSelectionAndThePointers) {
   EXPECT_NE(bbs.hostLog().find("QWK: RESET area 5 refused (no read access)"), std::string::npos);
 }
 
+// The lines of the 80x25 screen the host shows the caller at the end of a run (UTF-8).
+std::vector<std::string> screenLines(const std::filesystem::path &file) {
+  std::istringstream text(readFile(file));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+// What the caller sees: the QWKE line of the configuration menu in its column, and the area
+// selection after an import.
+TEST_F(MailpackEndToEnd, TheQwkeSettingAndTheSelectionReportOnTheScreen) {
+  std::string screen = bbs.path("screen.txt").string();
+  bbs.runModule("mailpack", {}, "CE", {"--screen", screen});
+  std::vector<std::string> lines = screenLines(screen);
+  auto line = [&lines](const std::string &text) {
+    for (const std::string &row : lines)
+      if (row.find(text) != std::string::npos)
+        return row;
+    return std::string();
+  };
+  EXPECT_EQ(line("[M]").find("[M]"), 23u) << readFile(screen);
+  EXPECT_EQ(line("[E] QWKE long headers and threads (On)").find("[E]"), 23u) << readFile(screen);
+
+  std::filesystem::create_directories(bbs.path("Build"));
+  std::ofstream(bbs.path("Build/TVXDEMO.MSG"), std::ios::binary)
+      << replyPacket({{4, "TALVENIX", "SYSOP", "DROP", "\n"}});
+  std::ofstream(bbs.path("Build/TODOOR.EXT"), std::ios::binary) << "RESET 1 2\r\nAREA 9 a\r\n";
+  ASSERT_EQ(std::system(("cd " + quoted(bbs.path("Build").string()) + " && zip -q " +
+                         quoted((transfers / "TVXDEMO.REP").string()) + " TVXDEMO.MSG TODOOR.EXT")
+                            .c_str()),
+            0);
+  bbs.runModule("mailpack", {}, "CPL\r-U",
+                {"--screen", screen, "--transfer-folder", transfers.string()});
+  lines = screenLines(screen);
+  EXPECT_NE(line("Msg #1   : Control message DROP (Area 4)"), "") << readFile(screen);
+  EXPECT_NE(line("Area selection:"), "") << readFile(screen);
+  EXPECT_NE(line("  Area 4 (Time Bank) dropped from your selection"), "") << readFile(screen);
+  EXPECT_NE(line("  Area 1 (General) pointer set to 1"), "") << readFile(screen);
+  EXPECT_NE(line("  ADD area 9: unknown area"), "") << readFile(screen);
+  EXPECT_EQ(lastRead()[1], 1);
+}
+
 } // namespace
 
 namespace {
