@@ -1,7 +1,5 @@
 #include "qwk/HeadersFile.h"
 
-#include "common/DataFile.h"
-
 #include <cstdio>
 
 namespace {
@@ -18,16 +16,19 @@ std::string HeadersFile::messageId(int area, int32_t number) const {
 
 void HeadersFile::add(uint32_t headerBlock, int area, int32_t number, int32_t reference,
                       const LongHeaders::Values &values) {
+  if (!file_.isOpen())
+    return;
   char section[24];
   std::snprintf(section, sizeof section, "[%lx]\n",
                 static_cast<unsigned long>((headerBlock - 1) * blockSize));
-  text_ += section;
+  text_ = section;
   addLine("Message-ID: ", messageId(area, number).c_str());
   if (reference != 0)
     addLine("In-Reply-To: ", messageId(area, reference).c_str());
   addLine("To: ", values.to.text());
   addLine("From: ", values.from.text());
   addLine("Subject: ", values.subject.text());
+  file_.writeText(text_.c_str());
 }
 
 void HeadersFile::addLine(const char *label, const char *value) {
@@ -36,12 +37,8 @@ void HeadersFile::addLine(const char *label, const char *value) {
   text_ += '\n';
 }
 
-bool HeadersFile::write(const String &workDirectory) const {
-  DataFile file;
-  if (!file.open((workDirectory + fileName).text(), DataFile::modeCreate | DataFile::modeText,
-                 writeBuffer))
-    return false;
-  bool written = file.writeText(text_.c_str());
-  file.close();
-  return written;
+bool HeadersFile::open(const String &workDirectory) {
+  file_.close();
+  return file_.open((workDirectory + fileName).text(), DataFile::modeCreate | DataFile::modeText,
+                    writeBuffer);
 }

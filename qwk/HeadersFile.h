@@ -10,6 +10,7 @@
 //   To: Anna Koivu
 //   From: Sysop
 //   Subject: Re: Welcome
+#include "common/DataFile.h"
 #include "common/String.h"
 #include "qwk/LongHeaders.h"
 
@@ -20,19 +21,20 @@ class HeadersFile {
 public:
   static constexpr const char *fileName = "HEADERS.DAT";
 
-  void clear() { text_.clear(); }
   void setPacketId(const String &id) { packetId_ = id.text(); }
-  // The message's id is made of its area, its number and the packet id; reference 0 gives no
-  // In-Reply-To line.
+  // Creates the file in the work directory; false when it cannot be made (the sections are
+  // then dropped).
+  bool open(const String &workDirectory);
+  // Writes the section of a message. Its id is made of its area, its number and the packet id;
+  // reference 0 gives no In-Reply-To line.
   void add(uint32_t headerBlock, int area, int32_t number, int32_t reference,
            const LongHeaders::Values &values);
-  const std::string &text() const { return text_; }
-  // Creates the file in the work directory; false when it cannot be made.
-  bool write(const String &workDirectory) const;
+  void close() { file_.close(); }
 
 private:
   std::string messageId(int area, int32_t number) const;
   void addLine(const char *label, const char *value);
   std::string packetId_;
-  std::string text_;
+  std::string text_; // the section being made
+  DataFile file_;
 };

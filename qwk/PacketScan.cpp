@@ -115,7 +115,8 @@ bool PacketScan::run(const String &workDirectory, const DoorSettings &settings, 
   String caller = settings.callerName();
   uint16_t maximum = settings.maximumMessages();
   bool qwke = settings.qwke();
-  headers_.clear();
+  if (qwke)
+    headers_.open(workDirectory);
   IndexFile personal(workDirectory + personalName, personalBuffer);
   HostAreaRecord area;
   HostMessageRecord message;
@@ -215,8 +216,7 @@ bool PacketScan::run(const String &workDirectory, const DoorSettings &settings, 
   }
   personal.close();
   messages.close();
-  if (qwke)
-    headers_.write(workDirectory);
+  headers_.close();
   return true;
 }
 
