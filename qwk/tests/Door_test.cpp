@@ -308,6 +308,29 @@ TEST_F(DoorTest, UploadModeImportsWithoutMenu) {
                     "Done.\n\n\x07Unpacking reply packet..."));
 }
 
+// A RESET uploaded after a download in the same call is not undone by the pointers of that
+// download, which move at the end; the other areas' pointers still move.
+TEST_F(DoorTest, AResetAfterADownloadKeepsItsPointer) {
+  base.addArea(2, "Other").messages = {FakeMessageBase::message(1)};
+  base.select(2);
+  host.userRecord[0x3A2] = 1; // QWKE: RESET is announced
+  uploadBytes = "PK\x03\x04zip";
+  std::string reply = "TALVDEMO" + std::string(120, ' ');
+  PacketHeader header;
+  header.setDate(Date(9, 2, 125));
+  header.setTime(10, 0);
+  header.setTo("TALVENIX");
+  header.setFrom("JOHN DOE");
+  header.setSubject("RESET");
+  header.setBlockCount(2);
+  header.setArea(1);
+  reply += std::string(reinterpret_cast<const char *>(header.bytes()), 128);
+  reply += "1\xE3" + std::string(126, ' ');
+  unpackedReply = reply;
+  run({}, "P\rUX");
+  EXPECT_EQ(base.setLastRead, (std::vector<std::pair<int, int32_t>>{{1, 1}, {2, 1001}}));
+}
+
 TEST_F(DoorTest, UploadsThatAreMissingOrUnknownAreReported) {
   run({"U"}, "");
   EXPECT_TRUE(shown("\n\n\x01No valid mail packet has been received!\x07\n\nPress [\x03"
