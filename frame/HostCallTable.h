@@ -83,6 +83,11 @@ constexpr int16_t functionSelectAreas = 28;
 constexpr int16_t functionDownload = 32;
 constexpr int16_t functionUpload = 33;
 constexpr int16_t functionSelectAllAreas = 44;
+// This host's own: the next HostPostMessage skips a message that its area already holds (same
+// sender, recipient, subject and text) and answers postDuplicate for it. Another host answers
+// -1 to the function, and then posts as always.
+constexpr int16_t functionSkipDuplicatePost = 61;
+constexpr int16_t postDuplicate = -2;
 
 // The function type of every entry.
 using PutCharFunction = void(int16_t character);

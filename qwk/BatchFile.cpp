@@ -29,16 +29,18 @@ String text(const char *workDirectory, const char *command) {
   return text;
 }
 
-void run(const char *baseDirectory, const char *name, const char *workDirectory,
-         const char *command) {
+int run(const char *baseDirectory, const char *name, const char *workDirectory,
+        const char *command) {
   String path = String(baseDirectory) + name;
   DataFile file;
   if (file.open(path.text(), DataFile::modeCreate | DataFile::modeText)) {
     file.writeText(text(workDirectory, command).text());
     file.close();
   }
-  HostRunFunction(HostCall::functionRunProgram, FormatText("*W*Q*N*Z%s%s", baseDirectory, name));
+  int result = HostRunFunction(HostCall::functionRunProgram,
+                               FormatText("*W*Q*N*Z%s%s", baseDirectory, name));
   DosPath::removeFile(path.text());
+  return result;
 }
 
 } // namespace BatchFile

@@ -20,8 +20,9 @@ String text(const char *workDirectory, const char *command);
 
 // Creates name in the base directory (text, CR LF line ends), asks the host to run it (function
 // 7) and deletes it again. The host is asked even when the file could not be created; the caller
-// judges the outcome by what the run left behind.
-void run(const char *baseDirectory, const char *name, const char *workDirectory,
-         const char *command);
+// judges the outcome by what the run left behind. Returns the host's result: 0 when the command
+// ran and succeeded (the host has told the caller why, when it refused an upload).
+int run(const char *baseDirectory, const char *name, const char *workDirectory,
+        const char *command);
 
 } // namespace BatchFile

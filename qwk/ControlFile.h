@@ -29,7 +29,7 @@ public:
   String bbsName, location, phone, sysopName, packetId, callerName;
   Date date;
   Time time;
-  uint16_t messageCount = 0;
+  uint32_t messageCount = 0;
   std::vector<Area> areas;
 
   // The text of CONTROL.DAT with "\n" line ends.

@@ -12,19 +12,32 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <strings.h>
 
 namespace {
 constexpr const char *mainKeys = "SPKDUCX\r";
 constexpr const char *configKeys = "\r-APGSME";
 constexpr const char *archiverKeys = "123\r\x1b";
 constexpr int maximumDigits = 4;
+constexpr const char *sysopMaximumWord = "/MAX=";
+constexpr const char *noNewMail = "\n\x06No new mail for you.\x07\n\nPress [\x03"
+                                  "Enter\x07] to continue.\t";
 } // namespace
 
 Door::Door() : context_(hostUserRecord()) {}
 
 int16_t Door::sessionEnd(void *data) {
-  static_cast<Door *>(data)->context_.work.remove();
+  Door *door = static_cast<Door *>(data);
+  door->context_.work.remove();
+  door->applyPointers();
   return 1;
+}
+
+void Door::applyPointers() {
+  if (pointersApplied_ || !(downloaded_ || context_.downloadConfirmed))
+    return;
+  pointersApplied_ = true;
+  scan_.applyLastRead(context_.user);
 }
 
 void Door::start(int count, char **words, char &mode) {
@@ -34,6 +47,13 @@ void Door::start(int count, char **words, char &mode) {
   if (count > 1 && words != nullptr && words[1] != nullptr)
     mode = static_cast<char>(std::toupper(static_cast<unsigned char>(words[1][0])));
   context_.commandLine = mode == 'D' || mode == 'U';
+  // The sysop's maximum of messages per packet: the word /MAX=n anywhere on the command line.
+  for (int i = 1; i < count && words != nullptr; ++i) {
+    if (words[i] != nullptr && strncasecmp(words[i], sysopMaximumWord, 5) == 0) {
+      long value = std::atol(words[i] + 5);
+      context_.sysopMaximum = value > 0 ? static_cast<uint32_t>(value) : 0;
+    }
+  }
   context_.baseDirectory = hostBaseDirectory();
   context_.systemDirectory = hostSystemDirectory();
   context_.packetId = BbsConfig(hostConfigRecord()).packetId();
@@ -176,8 +196,15 @@ bool Door::build() {
   // be packed into the new archive beside it.
   context_.work.empty();
   scan_.setPacketId(context_.packetId);
-  if (!scan_.run(context_.work.path(), context_.settings, context_.user, context_.commandLine))
+  if (!scan_.run(context_.work.path(), context_.settings, context_.user, context_.commandLine,
+                 context_.sysopMaximum))
     return false;
+  if (scan_.messageCount() == 0) {
+    // Nothing new: no packet is made and none is offered.
+    context_.work.empty();
+    HostPrintf("%s", noNewMail);
+    return false;
+  }
   bool qwke = context_.settings.qwke();
   ControlFile::writeDoorId(context_.work.path().text(), qwke);
   ControlFile control;
@@ -200,6 +227,5 @@ bool Door::build() {
 
 void Door::end() {
   context_.work.remove();
-  if (downloaded_)
-    scan_.applyLastRead(context_.user);
+  applyPointers();
 }

@@ -16,7 +16,8 @@ public:
   int run(int count, char **words);
 
   // The clean-up the host calls when the session ends (event kind 7): empties and removes the
-  // work directory; answers 1.
+  // work directory and, when a packet was downloaded, moves the last-read pointers (the caller
+  // may hang up at any text after the download); answers 1.
   static int16_t sessionEnd(void *data);
 
   bool downloaded() const { return downloaded_; }
@@ -33,9 +34,12 @@ private:
   // Upload and import; pointers the import set are kept from the last-read list.
   void upload();
   void end();
+  // The pointers of the most recent build, once, when a packet was downloaded.
+  void applyPointers();
   bool packetCreated() const;
 
   DoorContext context_;
   PacketScan scan_;
   bool downloaded_ = false;
+  bool pointersApplied_ = false;
 };

@@ -21,6 +21,11 @@ struct DoorContext {
   // Areas whose last-read pointer an import set (RESET): the pointers of an earlier build must
   // not move them again.
   std::vector<uint16_t> pointersSet;
+  // The sysop's maximum of messages per packet, from the word /MAX=n; 0: none.
+  uint32_t sysopMaximum = 0;
+  // Raised by a download the moment its transfer log says the packet went through, before the
+  // caller is told (a hang-up at that text must not lose the download).
+  bool downloadConfirmed = false;
 
   // The packet archive (id.QWK), the reply packet (id.REP) and the reply file (id.MSG).
   String packetFile(const char *extension) const { return packetId + extension; }

@@ -88,7 +88,7 @@ bool PacketScan::spin() {
 }
 
 bool PacketScan::run(const String &workDirectory, const DoorSettings &settings, int32_t user,
-                     bool commandLine) {
+                     bool commandLine, uint32_t sysopMaximum) {
   lastRead_.clear();
   DataFile messages;
   if (!messages.open((workDirectory + messagesName).text(), binaryCreate, messagesBuffer))
@@ -117,6 +117,9 @@ bool PacketScan::run(const String &workDirectory, const DoorSettings &settings, 
   bool qwke = settings.qwke();
   if (qwke)
     headers_.open(workDirectory);
+  uint32_t packetLimit = settings.packetLimit() != 0 ? settings.packetLimit() : 0xFFFFu;
+  if (sysopMaximum != 0 && sysopMaximum < packetLimit)
+    packetLimit = sysopMaximum;
   IndexFile personal(workDirectory + personalName, personalBuffer);
   HostAreaRecord area;
   HostMessageRecord message;
@@ -195,14 +198,14 @@ bool PacketScan::run(const String &workDirectory, const DoorSettings &settings, 
 
       ++messageCount_;
       header.setArea(static_cast<uint16_t>(number));
-      header.setPacketNumber(messageCount_);
+      header.setPacketNumber(static_cast<uint16_t>(messageCount_));
       messages.write(header.bytes(), PacketHeader::blockSize);
       messages.write(target.get(), static_cast<uint16_t>(textBlocks * PacketBody::blockSize));
       nextBlock += 1 + textBlocks;
 
       ++newCount;
       lastId = message.id();
-      if (spin()) {
+      if (spin() || messageCount_ >= packetLimit) {
         stopped = true;
         break;
       }

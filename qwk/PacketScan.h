@@ -33,11 +33,14 @@ public:
   // Builds the packet files; false only when MESSAGES.DAT cannot be created (nothing shown).
   // With the caller's QWKE on, values longer than the header's fields go at the head of the
   // bodies (qwk/LongHeaders.h) and HEADERS.DAT is written.
+  // The scan ends, as with the key S, once the packet holds packetLimit messages (the smaller
+  // of the caller's packet limit and the sysop's maximum, never above 65535, the largest
+  // running number of a header).
   bool run(const String &workDirectory, const DoorSettings &settings, int32_t user,
-           bool commandLine);
+           bool commandLine, uint32_t sysopMaximum = 0);
 
-  // The messages of the last build (16-bit: the running number of the headers).
-  uint16_t messageCount() const { return messageCount_; }
+  // The messages of the last build.
+  uint32_t messageCount() const { return messageCount_; }
   // Per area with new messages, in area order, the id of the last message taken.
   const std::vector<LastRead> &lastReadList() const { return lastRead_; }
   // Moves the caller's last-read pointers to the ids of the list.
@@ -58,6 +61,6 @@ private:
 
   std::vector<LastRead> lastRead_;
   HeadersFile headers_;
-  uint16_t messageCount_ = 0;
+  uint32_t messageCount_ = 0;
   unsigned spinner_ = 0; // runs on across areas and builds
 };

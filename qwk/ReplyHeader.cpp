@@ -49,6 +49,11 @@ int32_t ReplyHeader::reference() const {
                  PacketHeader::referenceWidth);
 }
 
+int32_t ReplyHeader::asciiArea() const {
+  return decimal(reinterpret_cast<const char *>(block_ + PacketHeader::numberOffset),
+                 PacketHeader::numberWidth);
+}
+
 int32_t ReplyHeader::decimal(const char *text, int width) {
   int i = 0;
   while (i < width && text[i] == ' ')

@@ -23,6 +23,9 @@ public:
   uint16_t area() const;
   // The number of the message replied to (offset 108); 0 for none.
   int32_t reference() const;
+  // The conference as a reader writes it in the number field (offset 1, ASCII digits); 0 when
+  // there is none.
+  int32_t asciiArea() const;
 
   // The decimal number at the start of text: leading blanks skipped, stops at the first
   // character that is not a digit; 0 when there is none.

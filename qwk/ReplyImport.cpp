@@ -42,14 +42,21 @@ String readBody(DataFile &file, int textBlocks) {
   return body;
 }
 
-// Whether the file begins with the packet id, ignoring letter case.
+// Whether the file begins with the whole packet id, ignoring letter case: the id followed by a
+// blank, a control byte or the end of the file (so TVXDEMO2 is not TVXDEMO).
 bool startsWithId(DataFile &file, const String &id) {
   for (int i = 0; i < id.length(); ++i) {
     int c = file.getChar();
     if (c < 0 || std::tolower(c) != std::tolower(static_cast<unsigned char>(id[i])))
       return false;
   }
-  return true;
+  int after = file.getChar();
+  return after < 0 || after <= ' ';
+}
+
+// Areas run from 1 to 1000; 0 and numbers beyond the host's range are unknown.
+bool readKnownArea(HostAreaRecord &area, int32_t number) {
+  return number > 0 && number <= 0x7FFF && area.read(static_cast<int16_t>(number));
 }
 
 bool isPrivateReply(uint8_t kind, const ReplyHeader &header) {
@@ -115,8 +122,10 @@ void run(DoorContext &door) {
     String to = values.to;
 
     HostPrintf("\x06Msg #\x03%-3d\x06 : ", counter);
-    // Area numbers run from 1 to 1000; 0 and numbers beyond the host's range are unknown.
-    if (areaNumber == 0 || areaNumber > 0x7FFF || !area.read(static_cast<int16_t>(areaNumber))) {
+    // A reader that leaves the binary conference blank gives it in ASCII at offset 1.
+    if (!readKnownArea(area, areaNumber) && readKnownArea(area, header.asciiArea()))
+      areaNumber = static_cast<uint16_t>(header.asciiArea());
+    if (!readKnownArea(area, areaNumber)) {
       HostPrintf("\x01Unknown area %d!\n", areaNumber);
       HostLog(0, "QWK: Unknown area %d in reply packet", areaNumber);
       continue;
@@ -156,8 +165,18 @@ void run(DoorContext &door) {
     int32_t reference = header.reference();
     HostSetReplyTo(reference <= HostHighestMessage(static_cast<int16_t>(areaNumber)) ? reference
                                                                                      : 0);
-    if (HostPostMessage(from.text(), to.text(), subject.text(), static_cast<int16_t>(areaNumber),
-                        isPrivate ? 1 : 0) == -1) {
+    // A reply uploaded before (the same packet again) is not posted twice.
+    bool checksDuplicates = HostRunFunction(HostCall::functionSkipDuplicatePost, "") == 0;
+    int16_t posted = HostPostMessage(from.text(), to.text(), subject.text(),
+                                     static_cast<int16_t>(areaNumber), isPrivate ? 1 : 0);
+    if (checksDuplicates && posted == HostCall::postDuplicate) {
+      HostPrintf("\x01"
+                 "Already posted, skipped: to '%s' in area %d\n",
+                 to.text(), areaNumber);
+      HostLog(0, "QWK: Duplicate msg to '%s' in area %d skipped", to.text(), areaNumber);
+      continue;
+    }
+    if (posted == -1) {
       HostPrintf("\x01"
                  "Could not post the message to '%s' in area %d!\n",
                  to.text(), areaNumber);

@@ -34,7 +34,7 @@ bool compress(DoorContext &door) {
   return false;
 }
 
-bool download(DoorContext &door, uint16_t messageCount) {
+bool download(DoorContext &door, uint32_t messageCount) {
   String archive = door.packetFile(".QWK");
   if (!door.work.holds(archive.text())) {
     HostPrintf("\n\n\x01No mail packet has been created yet!\x07\n\nPress [\x03"
@@ -44,6 +44,7 @@ bool download(DoorContext &door, uint16_t messageCount) {
   // A log left by an earlier transfer must not speak for this one.
   String log = door.work.file(logName);
   DosPath::removeFile(log.text());
+  door.downloadConfirmed = false;
   HostPrintf("\x07\n\nStarting download...");
   const char *work = door.work.path().text();
   HostRunFunction(HostCall::functionDownload,
@@ -55,7 +56,8 @@ bool download(DoorContext &door, uint16_t messageCount) {
   int first = file.getChar();
   file.close();
   if (first == 'D') {
-    HostLog(1, "QWK: Packet downloaded (%u msgs)", messageCount);
+    door.downloadConfirmed = true;
+    HostLog(1, "QWK: Packet downloaded (%lu msgs)", messageCount);
     HostPrintf("\n\n\x06"
                "Download successful!%s",
                pressEnter);
@@ -76,8 +78,14 @@ bool decompress(DoorContext &door) {
   String command = BatchFile::command(ArchiverTable::row(row).unpackCommand, reply.text(), "");
   HostPrintf("\n\x06"
              "Decompressing mail packet...");
-  BatchFile::run(door.baseDirectory.text(), BatchFile::unpackName, door.work.path().text(),
-                 command.text());
+  if (BatchFile::run(door.baseDirectory.text(), BatchFile::unpackName, door.work.path().text(),
+                     command.text()) != 0) {
+    // The host refused or could not unpack it and has told the caller why; nothing of it stays.
+    HostLog(1, "QWK: Reply packet not unpacked");
+    door.work.empty();
+    HostPrintf("%s", pressEnter + 1);
+    return false;
+  }
   HostPrintf("\x03"
              "Done.");
   return true;
@@ -95,8 +103,9 @@ void uploadAndImport(DoorContext &door) {
                "Enter\x07] to continue.\t");
     return;
   }
-  decompress(door);
-  ReplyImport::run(door);
+  // A packet that did not unpack is not imported: its reason has been shown.
+  if (decompress(door))
+    ReplyImport::run(door);
 }
 
 } // namespace Transfers

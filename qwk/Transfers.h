@@ -14,7 +14,7 @@ constexpr const char *logName = "_QWK.LOG";
 bool compress(DoorContext &door);
 // Download of the packet archive; true when the transfer log starts with 'D'. messageCount goes
 // into the log line of a successful download.
-bool download(DoorContext &door, uint16_t messageCount);
+bool download(DoorContext &door, uint32_t messageCount);
 // Empties the work directory, receives the reply packet, unpacks it and imports the replies.
 void uploadAndImport(DoorContext &door);
 // Unpacks the reply packet with the archiver its first bytes name; false when none does.

@@ -114,6 +114,9 @@ bool ArchiveScan::zipEntries(const std::string &bytes, std::vector<Entry> &list,
     if (madeBy == 3 && unixType != 0 && unixType != 0100000 && unixType != 0040000)
       entry.isLink = true;
     entry.isFolder = (!entry.name.empty() && entry.name.back() == '/') || unixType == 0040000;
+    // 0xFFFFFFFF: the real size is in a ZIP64 field; counted as more than any limit.
+    std::uint32_t unpacked = le32(bytes, at + 24);
+    entry.size = unpacked == 0xFFFFFFFFu ? std::uint64_t(1) << 32 : unpacked;
     list.push_back(entry);
     at += 46 + nameLength + extraLength + commentLength;
   }
@@ -166,6 +169,7 @@ bool ArchiveScan::arjEntries(const std::string &bytes, std::vector<Entry> &list,
       entry.name = name;
       entry.isFolder = fileType == 3;
       entry.isLink = special || (fileType != 0 && fileType != 1 && fileType != 3);
+      entry.size = le32(bytes, basic + 16);
       list.push_back(entry);
       next += le32(bytes, basic + 12); // the packed data
     }
@@ -194,6 +198,7 @@ bool ArchiveScan::arcEntries(const std::string &bytes, std::vector<Entry> &list,
     Entry entry;
     std::string field = bytes.substr(at + 2, 13);
     entry.name = field.substr(0, field.find('\0'));
+    entry.size = method == 1 ? le32(bytes, at + 15) : le32(bytes, at + 25);
     list.push_back(entry);
     at += headerSize + le32(bytes, at + 15);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ public:
     std::string name;
     bool isLink = false; // a symbolic link, hard link or device (ZIP Unix modes, ARJ types)
     bool isFolder = false;
+    std::uint64_t size = 0; // unpacked size as the header gives it (2^32 for a ZIP64 entry)
   };
 
   // The entries of the archive at a Linux path; false with a message in error when the file

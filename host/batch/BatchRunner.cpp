@@ -166,6 +166,7 @@ BatchRunner::Result BatchRunner::runText(const std::string &text, const std::str
         if (!unpacked.ok) {
           allOk = false;
           result.log.push_back(where + statement.words[0] + " failed: " + unpacked.message);
+          result.callerText = SafeExtract::callerText(unpacked.refusal);
         }
       }
       break;

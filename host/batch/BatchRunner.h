@@ -15,6 +15,7 @@ public:
     bool ok = false;              // every line ran and every command succeeded
     int exitCode = -1;            // of the last command; -1 when the batch file was refused
     std::vector<std::string> log; // one line per event, for the host log
+    std::string callerText;       // why an upload was refused, for the caller; "" otherwise
   };
 
   // allowedRoot: a Linux folder.

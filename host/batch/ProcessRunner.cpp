@@ -5,13 +5,31 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
 constexpr size_t outputLimit = 64 * 1024;
+
+// Whether fd is a terminal that is this process's controlling terminal.
+bool isControllingTerminal(int fd) {
+  return fd >= 0 && isatty(fd) != 0 && tcgetsid(fd) == getsid(0);
 }
+
+// Gives the terminal to a process group; SIGTTOU is held off, since a background group may do so
+// only then.
+void giveTerminal(int fd, pid_t group) {
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  tcsetpgrp(fd, group);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+} // namespace
 
 std::string ProcessRunner::findTool(const std::string &name) {
   if (name.empty() || name.find('/') != std::string::npos)
@@ -61,6 +79,7 @@ ProcessRunner::Result ProcessRunner::run(const std::vector<std::string> &argv,
     result.output = "cannot make a pipe";
     return result;
   }
+  bool onTerminal = options.foreground && isControllingTerminal(options.inputDescriptor);
   pid_t child = fork();
   if (child < 0) {
     close(pipeEnds[0]);
@@ -69,7 +88,12 @@ ProcessRunner::Result ProcessRunner::run(const std::vector<std::string> &argv,
     return result;
   }
   if (child == 0) {
-    setpgid(0, 0);
+    if (onTerminal) {
+      setpgid(0, 0);
+      giveTerminal(options.inputDescriptor, getpid());
+    } else {
+      setsid();
+    }
     int input = options.inputDescriptor >= 0 ? options.inputDescriptor
                                              : open("/dev/null", O_RDONLY | O_CLOEXEC);
     int output = options.outputDescriptor >= 0 ? options.outputDescriptor : pipeEnds[1];
@@ -77,10 +101,17 @@ ProcessRunner::Result ProcessRunner::run(const std::vector<std::string> &argv,
       _exit(126);
     if (!options.workingFolder.empty() && chdir(options.workingFolder.c_str()) != 0)
       _exit(126);
+    if (options.fileSizeLimit > 0) {
+      struct rlimit size = {options.fileSizeLimit, options.fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &size);
+    }
     execve(program.c_str(), arguments.data(), variables.data());
     _exit(127);
   }
-  setpgid(child, child);
+  if (onTerminal) {
+    setpgid(child, child);
+    giveTerminal(options.inputDescriptor, child);
+  }
   close(pipeEnds[1]);
   result.started = true;
 
@@ -109,11 +140,20 @@ ProcessRunner::Result ProcessRunner::run(const std::vector<std::string> &argv,
       exited = true;
     } else if (options.timeoutSeconds > 0 && std::chrono::steady_clock::now() > deadline) {
       kill(-child, SIGKILL);
+      kill(child, SIGKILL); // before the child has made its group
       waitpid(child, &status, 0);
       result.timedOut = true;
       exited = true;
+    } else if (options.stopWhen && options.stopWhen()) {
+      kill(-child, SIGKILL);
+      kill(child, SIGKILL); // before the child has made its group
+      waitpid(child, &status, 0);
+      result.stopped = true;
+      exited = true;
     }
   }
+  if (onTerminal)
+    giveTerminal(options.inputDescriptor, getpgrp());
   // Whatever the program wrote just before it ended.
   if (open) {
     char buffer[4096];

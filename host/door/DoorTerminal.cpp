@@ -1,6 +1,9 @@
 #include "host/door/DoorTerminal.h"
 
 #include "host/door/HangUpSignal.h"
+#ifdef TVX_DOOR_RELAY
+#include "host/serve/TelnetTerminal.h"
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -167,4 +170,42 @@ int DoorTerminal::readByte(int timeoutMs) {
     if (timeoutMs >= 0 && std::chrono::steady_clock::now() >= deadline)
       return noKey;
   }
+}
+
+bool DoorTerminal::canRelay() const {
+#ifdef TVX_DOOR_RELAY
+  return kind == Kind::Telnet && !gone;
+#else
+  return false;
+#endif
+}
+
+int DoorTerminal::relay(int programEnd, int waitMs) {
+#ifdef TVX_DOOR_RELAY
+  if (programEnd < 0) {
+    if (transferLine)
+      transferLine->relay(-1, 0);
+    transferLine.reset();
+    telnet = TelnetCodec(); // the transfer's bytes left no telnet state behind
+    lastActivity = std::chrono::steady_clock::now();
+    return 0;
+  }
+  if (gone || HangUpSignal::raised()) {
+    gone = true;
+    return -1;
+  }
+  if (!transferLine) {
+    auto line = std::make_unique<TelnetTerminal>(inputFd);
+    line->setBinary();
+    transferLine = std::move(line);
+  }
+  int moved = transferLine->relay(programEnd, waitMs);
+  if (moved < 0)
+    gone = true;
+  return moved;
+#else
+  (void)programEnd;
+  (void)waitMs;
+  return -1;
+#endif
 }

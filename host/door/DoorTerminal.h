@@ -12,6 +12,11 @@
 // hungUp and every write fails, so the session ends and the plug-in leaves through the early
 // exit.
 //
+// File transfers: on a pty the protocol program gets the descriptors (and the terminal's
+// foreground, see ProcessRunner). On a telnet socket the program must not see the telnet layer:
+// its bytes go through the same relay as a telnet node's (TelnetTerminal::relay), over the link
+// the board negotiated (binary both ways).
+//
 // The idle time-out: while the host waits for a key and neither a key nor output has come for
 // the idle time, the caller is warned 10 seconds before the end (half the time before, for a
 // time-out under 20 seconds), then the call ends like a hang-up (idleExpired() tells which).
@@ -22,6 +27,7 @@
 
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <termios.h>
 
 class DoorTerminal : public Terminal {
@@ -43,6 +49,8 @@ public:
   bool hasHungUp() override { return gone || HangUpSignal::raised(); }
   int inputDescriptor() const override { return inputFd; }
   int outputDescriptor() const override { return outputFd; }
+  bool canRelay() const override;
+  int relay(int programEnd, int waitMs) override;
 
   bool isGone() const { return gone; }
   bool idleExpired() const { return idleEnded; }
@@ -64,6 +72,8 @@ private:
   bool asciiOnly;
   AsciiFilter ascii;
   TelnetCodec telnet;
+  // The telnet relay of the transfer under way; made at its first relay call, dropped at its end.
+  std::unique_ptr<Terminal> transferLine;
   std::deque<unsigned char> waiting;
   bool gone = false;
   bool idleEnded = false;

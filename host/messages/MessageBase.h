@@ -34,10 +34,15 @@ public:
   virtual bool findMessage(int area, std::int32_t from, Direction direction,
                            StoredMessage &message) = 0;
   virtual bool readMessage(int area, std::int32_t number, StoredMessage &message) = 0;
+  enum class Duplicates { post, skip };
+  static constexpr std::int32_t duplicate = -2;
   // Stores a new message at the end of its area and sets message.number, message.id and
   // message.area; the date and time are those given. Returns the number, -1 on failure (the
-  // area is not defined, or the store failed).
-  virtual std::int32_t post(int area, StoredMessage &message) = 0;
+  // area is not defined, or the store failed). With Duplicates::skip a message whose area
+  // already holds one with the same sender, recipient, subject and text is not stored: the
+  // answer is duplicate (the check and the store are one atomic step).
+  virtual std::int32_t post(int area, StoredMessage &message,
+                            Duplicates duplicates = Duplicates::post) = 0;
   virtual bool setAttributes(int area, std::int32_t number, std::uint32_t attributes) = 0;
 
   // Last-read pointers by area and user record number; 0 when none was set.

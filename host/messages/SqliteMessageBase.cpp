@@ -31,6 +31,7 @@ CREATE TABLE IF NOT EXISTS messages (
   hour INTEGER NOT NULL, minute INTEGER NOT NULL,
   reply_to INTEGER NOT NULL DEFAULT 0, body BLOB NOT NULL,
   UNIQUE (area, number));
+CREATE INDEX IF NOT EXISTS messages_by_sender ON messages (area, sender, subject);
 CREATE TABLE IF NOT EXISTS last_read (
   area INTEGER NOT NULL, user INTEGER NOT NULL, id INTEGER NOT NULL,
   PRIMARY KEY (area, user));
@@ -333,7 +334,7 @@ bool SqliteMessageBase::readMessage(int area, std::int32_t number, StoredMessage
   return true;
 }
 
-std::int32_t SqliteMessageBase::post(int area, StoredMessage &message) {
+std::int32_t SqliteMessageBase::post(int area, StoredMessage &message, Duplicates duplicates) {
   dropCaches();
   if (database_ == nullptr) {
     error_ = "the message base is not open";
@@ -348,6 +349,33 @@ std::int32_t SqliteMessageBase::post(int area, StoredMessage &message) {
   if (!readArea(area, defined)) {
     execute("ROLLBACK");
     return -1;
+  }
+  if (duplicates == Duplicates::skip) {
+    sqlite3_stmt *same =
+        statement("SELECT 1 FROM messages WHERE area = ?1 AND sender = ?2 AND subject = ?3 AND "
+                  "recipient = ?4 AND body = ?5 LIMIT 1");
+    if (same == nullptr) {
+      execute("ROLLBACK");
+      return -1;
+    }
+    Reset reset(same);
+    std::string body = MessageText::toStored(message.text);
+    sqlite3_bind_int(same, 1, area);
+    bindText(same, 2, message.from);
+    bindText(same, 3, message.subject);
+    bindText(same, 4, message.to);
+    sqlite3_bind_blob(same, 5, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
+    int found = sqlite3_step(same);
+    if (found == SQLITE_ROW) {
+      execute("ROLLBACK");
+      error_ = "the area already holds this message";
+      return duplicate;
+    }
+    if (found != SQLITE_DONE) {
+      fail("cannot look for the message");
+      execute("ROLLBACK");
+      return -1;
+    }
   }
   std::int32_t number = highestMessage(area) + 1;
   sqlite3_stmt *insert = statement(

@@ -38,7 +38,8 @@ public:
   bool findMessage(int area, std::int32_t from, Direction direction,
                    StoredMessage &message) override;
   bool readMessage(int area, std::int32_t number, StoredMessage &message) override;
-  std::int32_t post(int area, StoredMessage &message) override;
+  std::int32_t post(int area, StoredMessage &message,
+                    Duplicates duplicates = Duplicates::post) override;
   bool setAttributes(int area, std::int32_t number, std::uint32_t attributes) override;
 
   std::int32_t lastRead(int area, std::int32_t user) override;

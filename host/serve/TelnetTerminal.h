@@ -30,6 +30,10 @@ public:
   TelnetTerminal(const TelnetTerminal &) = delete;
   TelnetTerminal &operator=(const TelnetTerminal &) = delete;
 
+  // For a link whose options were agreed before this terminal took it over (a board's socket
+  // handed to a door): both directions count as binary.
+  void setBinary() { binaryOutput_ = binaryInput_ = true; }
+
   // Sends the option requests. The answers come in with the caller's bytes; settle() waits a
   // while for them.
   void negotiate();

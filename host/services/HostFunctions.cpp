@@ -38,7 +38,10 @@ int16_t runProgram(Session &session, const char *option) {
   BatchRunner::Result result = runner.runFile(program);
   for (const std::string &line : result.log)
     session.logText(result.ok ? 1 : 0, "batch " + program + ": " + line);
-  return static_cast<int16_t>(result.exitCode);
+  // An upload the host refused to unpack: the caller is told why, in one line.
+  if (!result.callerText.empty())
+    session.hostText("\n" + result.callerText);
+  return static_cast<int16_t>(result.exitCode != 0 || result.ok ? result.exitCode : -1);
 }
 
 void showSelection(Session &session, const std::vector<MessageArea> &areas, const AreaSet &set) {
@@ -118,7 +121,15 @@ int16_t transfer(Session &session, int16_t number, const char *option) {
   settings.localFolder =
       session.transferFolder.empty() ? session.bbsDirectory + "/Transfers" : session.transferFolder;
   Terminal &terminal = session.connection();
-  FileTransfer::Connection connection{terminal.inputDescriptor(), terminal.outputDescriptor(), {}};
+  FileTransfer::Connection connection{terminal.inputDescriptor(),
+                                      terminal.outputDescriptor(),
+                                      {},
+                                      [&terminal] { return terminal.hasHungUp(); }};
+  if (terminal.canRelay()) {
+    // A line that speaks telnet carries the program's bytes through the relay only.
+    connection.input = -1;
+    connection.output = -1;
+  }
   if ((connection.input < 0 || connection.output < 0) && terminal.canRelay())
     connection.relay = [&terminal](int programEnd, int waitMs) {
       return terminal.relay(programEnd, waitMs);
@@ -147,6 +158,9 @@ int16_t run(Session &session, int16_t number, const char *option) {
     return selectAreas(session);
   case HostCall::functionSelectAllAreas:
     return selectAll(session);
+  case HostCall::functionSkipDuplicatePost:
+    session.skipNextDuplicate();
+    return 0;
 #ifdef TVX_HAVE_TRANSFER
   case HostCall::functionDownload:
   case HostCall::functionUpload:

@@ -140,6 +140,8 @@ public:
   int16_t postNotice(const char *from, const char *to, const char *subject, int16_t area,
                      int16_t isPrivate);
 
+  // The next postMessage skips a message its area already holds and answers postDuplicate.
+  void skipNextDuplicate() { skipDuplicatePost = true; }
   int16_t runFunction(int16_t number, const char *option);
   void log(int16_t level, const char *format, va_list arguments);
   void logText(int16_t level, const std::string &text);
@@ -200,6 +202,7 @@ private:
   std::string messageToPost;                      // HostSetMessageText
   bool hasMessageToPost = false;
   int32_t replyToPost = 0; // HostSetReplyTo
+  bool skipDuplicatePost = false; // host function 61: the next post skips a duplicate
 
   struct Handler {
     int16_t kind;

@@ -132,6 +132,7 @@ int16_t Session::nextMessage(uint8_t *record, int16_t area, int16_t direction) {
   return findVisible(record, area, direction, direction == -1 ? number - 1 : number + 1);
 }
 
+// maximum counts characters: the buffer holds maximum + 1 bytes with the closing zero.
 int16_t Session::messageText(const uint8_t *record, char *text, int16_t maximum) {
   if (text == nullptr || maximum <= 0)
     return 0;
@@ -145,7 +146,7 @@ int16_t Session::messageText(const uint8_t *record, char *text, int16_t maximum)
       !messages->readMessage(header.area, header.number, message) || !maySee(message, area))
     return 0;
   std::string body = MessageText::toHost(message.text);
-  size_t length = std::min(body.size(), static_cast<size_t>(maximum - 1));
+  size_t length = std::min(body.size(), static_cast<size_t>(maximum));
   std::memcpy(text, body.data(), length);
   text[length] = 0;
   return static_cast<int16_t>(length);
@@ -244,7 +245,12 @@ int16_t Session::post(Poster poster, const char *from, const char *to, const cha
   message.day = now.day;
   message.hour = now.hour;
   message.minute = now.minute;
-  int32_t number = messages->post(area, message);
+  MessageBase::Duplicates duplicates =
+      skipDuplicatePost ? MessageBase::Duplicates::skip : MessageBase::Duplicates::post;
+  skipDuplicatePost = false;
+  int32_t number = messages->post(area, message, duplicates);
+  if (number == MessageBase::duplicate)
+    return HostCall::postDuplicate;
   if (number < 0) {
     logText(0, service + messages->lastError());
     return -1;

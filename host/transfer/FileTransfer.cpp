@@ -46,7 +46,12 @@ FileTransfer::Run FileTransfer::runProtocol(const std::vector<std::string> &argv
   if (connection_.input >= 0 && connection_.output >= 0) {
     options.inputDescriptor = connection_.input;
     options.outputDescriptor = connection_.output;
+    options.foreground = true;
+    options.stopWhen = connection_.hungUp;
     ran = ProcessRunner::run(argv, options);
+    if (ran.stopped)
+      ran.output = "the caller hung up during the transfer" +
+                   (ran.output.empty() ? std::string() : "\n" + ran.output);
   } else {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {

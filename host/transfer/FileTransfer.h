@@ -28,10 +28,14 @@ public:
   // waitMs, and returns the bytes moved or -1 when the caller has gone; a call with -1 for
   // programEnd ends the transfer. With neither, the session
   // has no line and only the local protocol works.
+  // A program given the descriptors runs in the foreground of the caller's terminal when they
+  // are one (a door's pty); hungUp, when given, is asked while it runs and true ends it (carrier
+  // loss).
   struct Connection {
     int input = -1;
     int output = -1;
     std::function<int(int programEnd, int waitMs)> relay;
+    std::function<bool()> hungUp;
   };
 
   struct Result {

@@ -294,7 +294,8 @@ TEST_F(DoorTest, UploadModeImportsWithoutMenu) {
   unpackedReply = reply;
   run({"u"}, "");
   EXPECT_FALSE(shown("Make Your Choice"));
-  EXPECT_EQ(functions(), (std::vector<int16_t>{33, 7}));
+  // 61: the post that follows skips a reply its area already holds.
+  EXPECT_EQ(functions(), (std::vector<int16_t>{33, 7, 61}));
   EXPECT_EQ(base.functionCalls[0].second, "C:\\BBS\\QWK_WORK\\ /N /I /T /D /Q /K=Z");
   ASSERT_EQ(batchTexts.size(), 1u);
   EXPECT_EQ(batchTexts[0], "@echo off\r\nC:\r\ncd \\BBS\\QWK_WORK\r\n"
@@ -343,7 +344,9 @@ TEST_F(DoorTest, UploadsThatAreMissingOrUnknownAreReported) {
   EXPECT_TRUE(shown("\n\x06Unknown archive type!\n\n\x07Press [\x03"
                     "Enter\x07] to continue.\t"));
   EXPECT_EQ(host.logLines.back().second, "QWK: Unknown archive type uploaded");
-  EXPECT_TRUE(shown("\x01Mail packet not found!"));
+  // The one line says why; no import follows to report a missing message file as well.
+  EXPECT_FALSE(shown("Mail packet not found!"));
+  EXPECT_FALSE(shown("Unpacking reply packet"));
 }
 
 TEST_F(DoorTest, AnUploadRemovesAPacketBuiltBefore) {

@@ -172,7 +172,7 @@ void messages() {
   char text[16];
   for (int16_t found = HostFirstMessage(message, 1, 1, 1); found != 0;
        found = HostNextMessage(message, 1, 1)) {
-    HostMessageText(message, text, sizeof text);
+    HostMessageText(message, text, sizeof text - 1);
     HostPrintf("#%ld %s->%s [%s]\n", static_cast<int32_t>(message[0] | message[1] << 8),
                reinterpret_cast<const char *>(message + 8),
                reinterpret_cast<const char *>(message + 44), text);
