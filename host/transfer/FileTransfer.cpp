@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <filesystem>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,6 +24,24 @@ const char *engineSwitch(ProtocolList::Engine engine) {
     return "--xmodem";
   default:
     return "--zmodem";
+  }
+}
+
+// What the caller's protocol program still sends after ours has ended (the last frames of its
+// session) is no key of the caller's: it is read and dropped until the line has been quiet for a
+// moment (bounded).
+void discardTail(int input) {
+  constexpr int quietMs = 500;
+  constexpr int roundsAtMost = 8;
+  if (isatty(input) != 0)
+    tcflush(input, TCIFLUSH);
+  for (int round = 0; round < roundsAtMost; ++round) {
+    pollfd waiting{input, POLLIN, 0};
+    if (poll(&waiting, 1, quietMs) <= 0 || (waiting.revents & POLLIN) == 0)
+      return;
+    char buffer[512];
+    if (::read(input, buffer, sizeof buffer) <= 0)
+      return;
   }
 }
 
@@ -49,6 +69,7 @@ FileTransfer::Run FileTransfer::runProtocol(const std::vector<std::string> &argv
     options.foreground = true;
     options.stopWhen = connection_.hungUp;
     ran = ProcessRunner::run(argv, options);
+    discardTail(connection_.input);
     if (ran.stopped)
       ran.output = "the caller hung up during the transfer" +
                    (ran.output.empty() ? std::string() : "\n" + ran.output);

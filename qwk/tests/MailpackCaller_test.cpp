@@ -57,14 +57,13 @@ TEST_F(MailpackHost, TheScanTableStaysUnderItsHeadingsOnTheCallersScreen) {
   for (int area = 1; area <= 5; ++area) {
     std::string where = " FROM messages WHERE area = " + std::to_string(area);
     std::string after = " AND number > coalesce((SELECT id FROM last_read WHERE user = 0 AND "
-                        "area = " + std::to_string(area) + "), 0)";
+                        "area = " +
+                        std::to_string(area) + "), 0)";
     std::string name = sql("SELECT name FROM areas WHERE number = " + std::to_string(area));
     name = name.substr(0, name.find('\n'));
-    expected.push_back(tableRow(name,
-                                count("SELECT count(*)" + where),
-                                count("SELECT count(*)" + where + after),
-                                count("SELECT count(*)" + where + after +
-                                      " AND recipient = 'Sysop'")));
+    expected.push_back(
+        tableRow(name, count("SELECT count(*)" + where), count("SELECT count(*)" + where + after),
+                 count("SELECT count(*)" + where + after + " AND recipient = 'Sysop'")));
   }
   EXPECT_EQ(expected[0].substr(44), "    0      0");
   EXPECT_EQ(expected[1].substr(44), "    1      0");
@@ -103,14 +102,13 @@ TEST_F(MailpackHost, ABodyOf8192CharactersReachesThePacketWhole) {
 
 struct Refusal {
   const char *what;
-  std::string shell;    // makes Caller/TVXDEMO.REP (in the folder Build)
-  const char *line;     // the caller's one line
-  const char *logged;   // in the host log
+  std::string shell;  // makes Caller/TVXDEMO.REP (in the folder Build)
+  const char *line;   // the caller's one line
+  const char *logged; // in the host log
 };
 
 TEST_F(MailpackHost, RefusedUploadsSayWhyInOneLineAndLeaveNothingBehind) {
-  std::string reply =
-      replyFile({{1, "ALL", "SYSOP", "Hello", "Hello everybody.\n", "", ""}});
+  std::string reply = replyFile({{1, "ALL", "SYSOP", "Hello", "Hello everybody.\n", "", ""}});
   std::filesystem::path build = bbs.path("Build");
   std::string rep = quoted((transfers / "TVXDEMO.REP").string());
   std::vector<Refusal> cases = {
@@ -125,7 +123,8 @@ TEST_F(MailpackHost, RefusedUploadsSayWhyInOneLineAndLeaveNothingBehind) {
        "head -c 209715200 /dev/zero > TVXDEMO.MSG && zip -q " + rep +
            " TVXDEMO.MSG && python3 -c \"import struct,sys;p=sys.argv[1];b=bytearray(open(p,'rb')"
            ".read());i=b.find(b'PK\\x03\\x04');b[i+22:i+26]=struct.pack('<I',300);j=b.find(b'PK"
-           "\\x01\\x02');b[j+24:j+28]=struct.pack('<I',300);open(p,'wb').write(b)\" " + rep,
+           "\\x01\\x02');b[j+24:j+28]=struct.pack('<I',300);open(p,'wb').write(b)\" " +
+           rep,
        "\x01The upload was refused: it would unpack to 200 times its size or more.\n",
        "stopped while unpacking"},
       {"too many files",
@@ -198,9 +197,10 @@ TEST_F(MailpackHost, AReplyWithOnlyTheAsciiConferenceIsPostedInThatArea) {
 }
 
 TEST_F(MailpackHost, AReplyPacketUploadedTwiceIsPostedOnce) {
-  std::vector<Reply> replies = {{1, "ANNA KOIVU", "SYSOP", "Re: Welcome", "Thanks.\n", "", ""},
-                                {1, "ANNA KOIVU", "SYSOP", "Re: Welcome", "Thanks again.\n", "", ""},
-                                {2, "ALL", "SYSOP", "News", "Thanks.\n", "", ""}};
+  std::vector<Reply> replies = {
+      {1, "ANNA KOIVU", "SYSOP", "Re: Welcome", "Thanks.\n", "", ""},
+      {1, "ANNA KOIVU", "SYSOP", "Re: Welcome", "Thanks again.\n", "", ""},
+      {2, "ALL", "SYSOP", "News", "Thanks.\n", "", ""}};
   uploadReply(replyFile(replies));
   int before = count("SELECT count(*) FROM messages");
   std::string first = door("CPL\r-U\rX");
@@ -256,8 +256,8 @@ TEST_F(MailpackHost, SeventyThousandMessagesStopAtThePacketLimitWithoutWrapping)
   uint32_t running = 0;
   size_t at = 128;
   while (at + 128 <= messages.size()) {
-    uint32_t number = static_cast<uint8_t>(messages[at + 125]) |
-                      static_cast<uint8_t>(messages[at + 126]) << 8;
+    uint32_t number =
+        static_cast<uint8_t>(messages[at + 125]) | static_cast<uint8_t>(messages[at + 126]) << 8;
     if (number != ++running)
       break;
     at += 128 * static_cast<size_t>(std::atoi(messages.substr(at + 116, 6).c_str()));

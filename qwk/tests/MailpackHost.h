@@ -108,7 +108,7 @@ protected:
   struct Reply {
     int area;
     std::string to, from, subject, body;
-    std::string areaBytes; // the two bytes at 123; empty: the area as uint16
+    std::string areaBytes;   // the two bytes at 123; empty: the area as uint16
     std::string numberField; // offset 1..7; empty: the area in ASCII
   };
   // A reply file: block 1 with the id, then a header and the text blocks per reply.
@@ -128,8 +128,8 @@ protected:
           reply.numberField.empty() ? std::to_string(reply.area) : reply.numberField;
       packet += " " + field(number, 7) + "12-20-26" + "10:30" + field(reply.to, 25) +
                 field(reply.from, 25) + field(reply.subject, 25) + std::string(12, ' ') +
-                std::string(8, ' ') + field(std::to_string(blocks + 1), 6) + "\xE1" + area +
-                "   " + text;
+                std::string(8, ' ') + field(std::to_string(blocks + 1), 6) + "\xE1" + area + "   " +
+                text;
     }
     return packet;
   }

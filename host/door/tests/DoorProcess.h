@@ -30,6 +30,8 @@ public:
   int exitCode(int timeoutMs = 5000);
 
   const std::string &output() const { return received; }
+  // Our end of the caller's line (pty master or socket), for a program on the caller's side.
+  int line() const { return fd; }
   // The pty's slave side as the parent keeps it, to look at its settings afterwards; -1: none.
   int ptySlave() const { return slave; }
 

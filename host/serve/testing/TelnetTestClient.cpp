@@ -1,6 +1,7 @@
 #include "host/serve/testing/TelnetTestClient.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <libtelnet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -89,6 +90,11 @@ bool TelnetTestClient::connect(int port, int timeoutMs) {
   if (source != nullptr)
     freeaddrinfo(source);
   return done;
+}
+
+void TelnetTestClient::adopt(int socket) {
+  socket_ = socket >= 0 ? fcntl(socket, F_DUPFD_CLOEXEC, 0) : -1;
+  closed_ = socket_ < 0;
 }
 
 void TelnetTestClient::hangUp() {

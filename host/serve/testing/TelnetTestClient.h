@@ -36,6 +36,9 @@ public:
   void setAddresses(const std::string &server, const std::string &source);
   // A small receive buffer, so that a caller who stops reading stops the server's output soon.
   void setReceiveBuffer(int bytes) { receiveBuffer_ = bytes; }
+  // Talks over a connected socket (one a board hands to a door) through a copy of its
+  // descriptor; the owner keeps and closes its own.
+  void adopt(int socket);
   // Drops the connection at once (a caller who hangs up).
   void hangUp();
   bool connected() const { return socket_ >= 0 && !closed_; }
