@@ -8,6 +8,7 @@
 //
 //   qwk_bench [MESSAGES [AREAS]]     (defaults 100000 and 20)
 #include "common/DosPath.h"
+#include "common/LittleEndian.h"
 #include "frame/PluginHeader.h"
 #include "host/messages/SqliteMessageBase.h"
 #include "host/services/MemoryUserStore.h"
@@ -128,6 +129,9 @@ Timing build(SqliteMessageBase &base, const std::string &dosBase, int maximum, i
   DoorSettings settings(session.userRecord.data());
   settings.applyDefaults();
   settings.setMaximumMessages(static_cast<uint16_t>(maximum));
+  // The largest packet limit: a packet holds at most 65,535 messages (the headers' running
+  // number), so the benchmark's builds stay below it.
+  LittleEndian::storeUInt16(session.userRecord.data() + DoorSettings::packetLimitOffset, 0xFFFF);
   for (int a = 1; a <= areas; ++a)
     session.userRecord[DoorSettings::selectionOffset + (a - 1) / 8] |=
         static_cast<uint8_t>(1 << ((a - 1) % 8));
@@ -156,10 +160,11 @@ Timing build(SqliteMessageBase &base, const std::string &dosBase, int maximum, i
 
 int main(int count, char **words) {
   constexpr int runs = 5;
-  int messages = count > 1 ? std::atoi(words[1]) : 100000;
+  int messages = count > 1 ? std::atoi(words[1]) : 60000;
   int areas = count > 2 ? std::atoi(words[2]) : 20;
-  if (messages <= 0 || areas <= 0 || areas > 1000 || messages / areas > 9999) {
-    std::fprintf(stderr, "usage: qwk_bench [MESSAGES [AREAS]] (at most 9999 per area)\n");
+  if (messages <= 0 || messages > 65535 || areas <= 0 || areas > 1000 || messages / areas > 9999) {
+    std::fprintf(stderr, "usage: qwk_bench [MESSAGES [AREAS]] (at most 9999 per area and 65535 "
+                         "in all, the most a packet holds)\n");
     return 2;
   }
   char pattern[] = "/tmp/qwk_bench_XXXXXX";
