@@ -14,6 +14,7 @@
 #include "host/bbs/LevelFile.h"
 #include "host/bbs/PasswordHash.h"
 #include "host/bbs/RecordBytes.h"
+#include "host/bbs/SshHostKey.h"
 #include "host/bbs/UserBase.h"
 #include "host/messages/DemoAreas.h"
 #include "host/messages/SqliteMessageBase.h"
@@ -269,5 +270,13 @@ bool DemoBbs::create(std::string &error) {
                    error) &&
          writeFile(BbsFolder::bankRulesFile, DemoTexts::bankRules(), error) &&
          writeBankbook(error) && writeScreens(error) && writeMessageAreas(error) &&
-         copyModules(error);
+         copyModules(error) &&
+         makeHostKey(error);
+}
+
+bool DemoBbs::makeHostKey(std::string &error) {
+  // A BBS made again with --force keeps its key, so callers' clients still know the board.
+  bool made = false;
+  return !SshHostKey::isAvailable() ||
+         SshHostKey::ensure(folder_.path(SshHostKey::fileName), made, error);
 }

@@ -52,6 +52,7 @@ private:
   bool writeBankbook(std::string &error);
   bool writeScreens(std::string &error);
   bool writeMessageAreas(std::string &error);
+  bool makeHostKey(std::string &error);
   bool copyModules(std::string &error);
   void removeOldFiles();
 

@@ -4,6 +4,7 @@
 #include "host/bbs/CommandLine.h"
 #include "host/bbs/DemoBbs.h"
 #include "host/bbs/PasswordHash.h"
+#include "host/bbs/SshHostKey.h"
 
 namespace {
 
@@ -69,6 +70,10 @@ int initCommand(int argc, char **argv) {
   }
   std::printf("The user base, the messages and the logs are readable by this user only (files\n"
               "0600, folders 0700).\n");
+  if (SshHostKey::isAvailable())
+    std::printf("SSH host key (ed25519, mode 0600): %s %s\n",
+                folder.path(SshHostKey::fileName).c_str(),
+                SshHostKey::fingerprint(folder.path(SshHostKey::fileName)).c_str());
   std::printf("Callers (password \"%s\"):", options.callerPassword.c_str());
   for (const std::string &name : DemoBbs::callerNames())
     std::printf(" %s;", name.c_str());

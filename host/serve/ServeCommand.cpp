@@ -15,6 +15,10 @@ const char *const serveUsage =
     "that the lines are busy. Connect with: telnet 127.0.0.1 2323\n"
     "  --listen A:P    address and port (default 127.0.0.1:2323; port 0: any free\n"
     "                  port, printed at start; IPv6 in brackets: [::]:2323)\n"
+    "  --ssh A:P       also serve SSH on this address and port (the host key is the\n"
+    "                  BBS's SshHostKey, made on first use); callers log on with\n"
+    "                  their name and password as SSH user and password\n"
+    "  --no-telnet     SSH only\n"
     "  --nodes N       callers at once (default 4, at most 255)\n"
     "  --idle S        hang up a caller who types nothing for S seconds (default\n"
     "                  300; 0: never)\n"
@@ -83,6 +87,9 @@ int serveCommand(int argc, char **argv) {
     std::printf("tvxhost serve: listening on %s with %d nodes\n",
                 ServeSettings::joinAddress(settings.address, server.port()).c_str(),
                 settings.nodes);
+  if (settings.ssh)
+    std::printf("tvxhost serve: listening for SSH on %s\n",
+                ServeSettings::joinAddress(settings.sshAddress, server.sshPort()).c_str());
   std::fflush(stdout);
   return server.run(stopServer);
 }

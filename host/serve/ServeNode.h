@@ -10,6 +10,8 @@
 #include "host/serve/TerminalProbe.h"
 #include "host/terminal/Terminal.h"
 
+struct ssh_bind_struct;
+
 // One call on one node, in the node's own process: the telnet negotiation, the terminal probe,
 // the sign-up when the BBS allows it, the log-on, the main menu of `tvxhost local` and the
 // log-off with the caller-log record (node and speed). The caller's record is stored after each
@@ -30,6 +32,10 @@ public:
 
   // The whole telnet call; 0 after a call that logged on, 1 otherwise.
   int run();
+  // The whole SSH call on the server's key: the key exchange, the log-on by SSH password
+  // authentication (user "new" signs up on the terminal when the BBS allows it), the shell
+  // channel with its pseudo-terminal, then the call as on telnet.
+  int runSsh(ssh_bind_struct *bind);
 
   // What the network side of a call gives the common part.
   struct Connection {

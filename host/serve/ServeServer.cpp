@@ -17,8 +17,14 @@
 #include <map>
 #include <thread>
 
+#ifdef TVX_HAVE_SSH
+#include <libssh/libssh.h>
+#include <libssh/server.h>
+#endif
+
 #include "host/bbs/BbsFolder.h"
 #include "host/bbs/NodeFolder.h"
+#include "host/bbs/SshHostKey.h"
 #include "host/loader/HostFiles.h"
 #include "host/serve/CallLimits.h"
 #include "host/serve/ServeLog.h"
@@ -73,6 +79,10 @@ ServeServer::~ServeServer() {
       close(listener);
   for (Waiting &caller : waiting_)
     close(caller.socket);
+#ifdef TVX_HAVE_SSH
+  if (sshBind_ != nullptr)
+    ssh_bind_free(sshBind_);
+#endif
 }
 
 std::string ServeServer::busyText(int nodes) {
@@ -123,13 +133,45 @@ bool ServeServer::listen(std::string &error) {
         "listening on " + ServeSettings::joinAddress(settings_.address, port_) + " with " +
             std::to_string(settings_.nodes) + " nodes");
   }
-  if (settings_.ssh) {
-    error = "SSH is not part of this build";
+  if (settings_.ssh && !listenSsh(error))
     return false;
-  }
   if (!guard_.isReady())
     log(0, true, "no shared memory for the count of failed log-ons: log-ons are not slowed");
   return true;
+}
+
+bool ServeServer::listenSsh(std::string &error) {
+#ifdef TVX_HAVE_SSH
+  std::string keyPath = BbsFolder(settings_.directory).path(SshHostKey::fileName);
+  bool made = false;
+  if (!SshHostKey::ensure(keyPath, made, error))
+    return false;
+  if (made)
+    log(0, false, "made the SSH host key " + keyPath + " " + SshHostKey::fingerprint(keyPath));
+  ssh_init();
+  ssh_key key = nullptr;
+  if (ssh_pki_import_privkey_file(keyPath.c_str(), nullptr, nullptr, nullptr, &key) != SSH_OK) {
+    error = "cannot read the SSH host key " + keyPath;
+    return false;
+  }
+  sshBind_ = ssh_bind_new();
+  if (sshBind_ == nullptr ||
+      ssh_bind_options_set(sshBind_, SSH_BIND_OPTIONS_IMPORT_KEY, key) != SSH_OK) {
+    ssh_key_free(key);
+    error = "cannot use the SSH host key " + keyPath;
+    return false;
+  }
+  if (!listenOn(settings_.sshAddress, settings_.sshPort, sshListener_, sshPort_, error))
+    return false;
+  log(0, false,
+      "listening for SSH on " + ServeSettings::joinAddress(settings_.sshAddress, sshPort_) +
+          " with " + std::to_string(settings_.nodes) + " nodes, host key " +
+          SshHostKey::fingerprint(keyPath));
+  return true;
+#else
+  error = "this build has no SSH (it needs libssh-dev)";
+  return false;
+#endif
 }
 
 void ServeServer::refuse(const Waiting &caller, const std::string &text, const std::string &why) {
@@ -236,7 +278,7 @@ void ServeServer::place(Waiting caller, bool mayWait) {
       _exit(1);
     }
     ServeNode serving(settings_, node, caller.socket, caller.peer, caller.address, &guard_);
-    int result = serving.run();
+    int result = caller.kind == Kind::Ssh ? serving.runSsh(sshBind_) : serving.run();
     shutdown(caller.socket, SHUT_RDWR);
     close(caller.socket);
     _exit(result);

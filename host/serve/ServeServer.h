@@ -24,6 +24,8 @@
 // limit of calls at once, is refused without a wait (one try to send the reason, then the
 // connection is closed), and a caller who finds every node busy waits a moment in a short queue
 // for a node that is just ending, while the server goes on accepting.
+struct ssh_bind_struct;
+
 class ServeServer {
 public:
   static constexpr int stopWaitSeconds = 15;
@@ -61,6 +63,7 @@ private:
   void placeWaiting();
   void refuse(const Waiting &caller, const std::string &text, const std::string &why);
   int callsFrom(const std::string &address) const;
+  bool listenSsh(std::string &error);
   void reap(bool wait);
   void stopNodes();
   void log(int node, bool error, const std::string &text);
@@ -71,6 +74,7 @@ private:
   std::string logPath_;
   int listener_ = -1;
   int sshListener_ = -1;
+  ssh_bind_struct *sshBind_ = nullptr; // the host key, for the SSH nodes
   int port_ = 0;
   int sshPort_ = 0;
   std::map<pid_t, std::string> addresses_; // the address each node process serves

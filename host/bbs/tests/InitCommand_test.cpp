@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,7 @@
 #include "host/bbs/LevelFile.h"
 #include "host/bbs/PasswordHash.h"
 #include "host/bbs/RecordBytes.h"
+#include "host/bbs/SshHostKey.h"
 #include "host/bbs/UserBase.h"
 #include "host/bbs/tests/CommandRunner.h"
 #include "host/bbs/tests/TestFolder.h"
@@ -379,3 +382,16 @@ TEST_F(InitCommandTest, TheBankbookAddsUpToTheAccounts) {
     EXPECT_TRUE(account.lastUsedDate() == expected.lastSession);
   }
 }
+#ifdef TVX_HAVE_SSH
+TEST_F(InitCommandTest, MakesAPrivateSshHostKeyAndKeepsItWhenMadeAgain) {
+  ASSERT_EQ(init(), 0);
+  std::string key = bbs + "/" + SshHostKey::fileName;
+  struct stat status {};
+  ASSERT_EQ(::stat(key.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  std::string fingerprint = SshHostKey::fingerprint(key);
+  EXPECT_EQ(fingerprint.rfind("SHA256:", 0), 0u) << fingerprint;
+  ASSERT_EQ(init({"--force"}), 0);
+  EXPECT_EQ(SshHostKey::fingerprint(key), fingerprint);
+}
+#endif

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -107,9 +108,14 @@ bool ServerProcess::start(const std::vector<std::string> &words, std::string &er
   std::string text;
   long long end = nowMs() + 10000;
   const std::string marker = "listening on " + listen.substr(0, listen.size() - 1);
-  auto announced = [&text, &marker] {
+  const std::string sshMarker = "listening for SSH on 127.0.0.1:";
+  bool wantSsh = std::find(words.begin(), words.end(), "--ssh") != words.end();
+  auto announced = [&] {
     std::size_t at = text.find(marker);
-    return at != std::string::npos && text.find('\n', at) != std::string::npos;
+    std::size_t sshAt = text.find(sshMarker);
+    return at != std::string::npos && text.find('\n', at) != std::string::npos &&
+           (!wantSsh ||
+            (sshAt != std::string::npos && text.find('\n', sshAt) != std::string::npos));
   };
   while (!announced() && nowMs() < end) {
     pollfd waiting{pipeEnds[0], POLLIN, 0};
@@ -129,6 +135,12 @@ bool ServerProcess::start(const std::vector<std::string> &words, std::string &er
     return false;
   }
   port_ = std::atoi(text.c_str() + at + marker.size());
+  std::size_t sshAt = text.find(sshMarker);
+  sshPort_ = sshAt == std::string::npos ? 0 : std::atoi(text.c_str() + sshAt + sshMarker.size());
+  if (wantSsh && sshPort_ <= 0) {
+    error = "the server did not listen for SSH: " + text;
+    return false;
+  }
   return port_ > 0;
 }
 

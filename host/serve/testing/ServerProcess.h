@@ -37,6 +37,8 @@ public:
   // Kills it with SIGKILL, as a crash would, and waits for it; start may run it again.
   void killNow();
   int port() const { return port_; }
+  // The SSH port, when the words had --ssh 127.0.0.1:0.
+  int sshPort() const { return sshPort_; }
   pid_t pid() const { return pid_; }
 
   // The host log of the BBS.
@@ -49,5 +51,6 @@ private:
   std::string bbs_;
   pid_t pid_ = -1;
   int port_ = 0;
+  int sshPort_ = 0;
   std::string listenAddress_ = "127.0.0.1";
 };
