@@ -1,6 +1,7 @@
 #include "host/bbs/MainMenu.h"
 
 #include "host/loader/HostFiles.h"
+#include "host/terminal/TextWrap.h"
 
 namespace {
 
@@ -35,7 +36,10 @@ const MainMenu::Entry *MainMenu::ask(Session &session) const {
   std::string text = "\x0c\x03 Main menu\x07\n\n";
   std::string keys;
   for (const Entry &entry : entries_) {
-    text += std::string("  \x07<\x03") + entry.key + "\x07> \x06" + entry.title + "\n";
+    // A narrow window gets the title's rest on lines of its own, under the title's start.
+    text += TextWrap::wrapLine(std::string("  \x07<\x03") + entry.key + "\x07> \x06" + entry.title,
+                               session.columns, 6) +
+            "\n";
     keys += entry.key;
   }
   if (entries_.empty())

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "host/bbs/BbsFolder.h"
@@ -134,10 +135,19 @@ int ServeNode::serve(Connection &connection) {
   if (settings_.idleSeconds > 0)
     limits.setIdleLimit(settings_.idleSeconds + idleMarginSeconds);
   session.ripTerminal = abilities.rip;
-  auto applyWindow = [&session](int, int rows) {
-    if (rows >= 2)
+  // The window: where the More prompt comes, how wide the host's menus may be, and what the
+  // plug-ins and the programs they start find in COLUMNS and LINES.
+  auto applyWindow = [&session](int columns, int rows) {
+    if (rows >= 2) {
       session.pageLength = rows - 1;
+      setenv("LINES", std::to_string(rows).c_str(), 1);
+    }
+    if (columns >= 20) {
+      session.columns = columns;
+      setenv("COLUMNS", std::to_string(columns).c_str(), 1);
+    }
   };
+  session.plainTerminal = !abilities.ansi && !abilities.rip;
   applyWindow(connection.columns, connection.rows);
   if (connection.onWindowSize != nullptr)
     *connection.onWindowSize = applyWindow;

@@ -17,6 +17,7 @@
 #include "host/terminal/AnsiTranslator.h"
 #include "host/terminal/BufferedTerminal.h"
 #include "host/terminal/KeyReader.h"
+#include "host/terminal/PlainFilter.h"
 #include "host/terminal/ScreenModel.h"
 #include "host/terminal/Terminal.h"
 
@@ -55,6 +56,8 @@ public:
   int node = 1;
   int pageLength = 24;        // lines before the More prompt; 0: never
   bool ripTerminal = false;   // the caller's terminal shows RIPscrip
+  bool plainTerminal = false; // the terminal answered no ANSI query: no colour or cursor codes
+  int columns = 80;           // the caller's window width; the host wraps its own menus to it
   std::string logPath;        // the host log; empty: no log
   std::string transferFolder; // the local protocol's folder; empty: Transfers in the BBS folder
   int idleLimitSeconds = 0;   // a caller who types nothing for this long is hung up; 0: never
@@ -177,6 +180,7 @@ private:
   UserStore &users;
   SessionClock &clock;
   AnsiTranslator translator;
+  PlainFilter plainFilter;
   ScreenModel screenModel;
   FILE *capture = nullptr;
 

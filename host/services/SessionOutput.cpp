@@ -54,7 +54,9 @@ void Session::flushOutput() {
 }
 
 void Session::toTerminal(const std::string &bytes) {
-  if (!bytes.empty() && !terminal.write(bytes))
+  // Raw output is the plug-in's own business (RIPscrip, ANSI screens it means to send).
+  const std::string &out = plainTerminal && !rawMode ? plainFilter.filter(bytes) : bytes;
+  if (!out.empty() && !terminal.write(out))
     endSession(SessionEnd::HangUp);
 }
 

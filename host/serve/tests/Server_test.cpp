@@ -265,3 +265,63 @@ TEST_F(Server, TheWindowSizeSetsWhereTheMorePromptComes) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace serve_test;
+
+class Window : public ServerTest {};
+
+TEST_F(Window, ANarrowCallerGetsTheMainMenuWrappedToHisWidth) {
+  start();
+  struct Case {
+    int columns;
+    bool wrapped;
+  };
+  for (Case c : {Case{40, true}, Case{80, false}}) {
+    TelnetTestClient::Terminal terminal;
+    terminal.columns = c.columns;
+    auto client = call(terminal);
+    ASSERT_TRUE(logOn(*client, anna));
+    std::string text = client->text();
+    std::size_t menu = text.rfind("Main menu");
+    ASSERT_NE(menu, std::string::npos);
+    std::string lines = text.substr(menu, text.rfind("Your choice: ") - menu);
+    std::size_t longest = 0;
+    for (std::size_t start = 0, end; start < lines.size(); start = end + 2) {
+      end = lines.find("\r\n", start);
+      if (end == std::string::npos)
+        end = lines.size();
+      longest = std::max(longest, end - start);
+    }
+    if (c.wrapped) {
+      EXPECT_LE(longest, 39u) << lines;
+      EXPECT_NE(lines.find("\r\n      left of today"), std::string::npos) << lines;
+    } else {
+      EXPECT_GT(longest, 39u) << lines;
+    }
+    client->hangUp();
+  }
+}
+
+TEST_F(Window, ATerminalThatAnswersNoAnsiQueryGetsNoColourOrCursorCodes) {
+  start();
+  for (bool ansi : {false, true}) {
+    TelnetTestClient::Terminal terminal;
+    terminal.ansi = ansi;
+    auto client = call(terminal);
+    ASSERT_TRUE(logOn(*client, anna));
+    client->send("L");
+    ASSERT_TRUE(client->expect("to continue.")) << client->unread();
+    // After the probe's own queries the plain terminal sees no escape sequence at all.
+    std::string received = client->received();
+    std::size_t afterProbe = received.find("\x1b[6n");
+    ASSERT_NE(afterProbe, std::string::npos);
+    bool codes = received.find("\x1b[", afterProbe + 4) != std::string::npos;
+    EXPECT_EQ(codes, ansi) << (ansi ? "ANSI" : "plain");
+    EXPECT_NE(client->text().find("Your choice: "), std::string::npos);
+    client->hangUp();
+  }
+}
+
+} // namespace
