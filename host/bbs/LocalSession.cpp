@@ -92,9 +92,9 @@ int LocalSession::dailyLimit() const {
 }
 
 int LocalSession::authenticate(BbsUserStore &store, const std::string &name,
-                               const std::string &password, BbsUser &user) {
+                               const std::string &password, BbsUser &user, bool &known) {
   int number = name.empty() ? -1 : store.find(name);
-  bool known = number >= 0 && store.read(number, user.data());
+  known = number >= 0 && store.read(number, user.data());
   bool match = known ? PasswordHash::verify(password, user.passwordHash())
                      : PasswordHash::verifyAgainstNone(password);
   return known && match && user.isActive() ? number : -1;
@@ -114,7 +114,8 @@ bool LocalSession::logOn() {
     if (!askPassword(password))
       return false;
     BbsUser user;
-    int number = authenticate(store_, name, password, user);
+    bool known = false;
+    int number = authenticate(store_, name, password, user, known);
     if (number >= 0) {
       // The session serves the record from its own buffer; saves from there store what the
       // call changed since this read.
@@ -123,9 +124,8 @@ bool LocalSession::logOn() {
     }
     // Only a name of the user base goes to the log: what was typed at the name prompt may be a
     // password.
-    session_.logText(0, name[0] != 0 && store_.find(name) >= 0
-                            ? std::string("Failed log-on as \"") + name + "\""
-                            : std::string("Failed log-on with an unknown name"));
+    session_.logText(0, known ? std::string("Failed log-on as \"") + name + "\""
+                              : std::string("Failed log-on with an unknown name"));
     if (options_.afterFailedLogOn && !options_.afterFailedLogOn())
       return false;
     // The same answer for an unknown name and a wrong password.

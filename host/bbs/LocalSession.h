@@ -37,8 +37,9 @@ public:
 
   // The record number of the active user of that name whose password it is, else -1. Always
   // costs one password hash, so the time taken does not tell whether the name exists.
+  // known tells whether the name is one of the user base (for the log).
   static int authenticate(BbsUserStore &store, const std::string &name, const std::string &password,
-                          BbsUser &user);
+                          BbsUser &user, bool &known);
 
   // terminal is the session's own: the password is read from it directly.
   LocalSession(const BbsFolder &folder, Session &session, Terminal &terminal, BbsUserStore &store,

@@ -58,8 +58,9 @@ int authenticatePassword(ssh_session, const char *user, const char *password, vo
   }
   BbsUser record;
   int number = -1;
+  bool known = false;
   if (secret.size() <= PasswordHash::maximumPasswordLength)
-    number = LocalSession::authenticate(*state.store, name, secret, record);
+    number = LocalSession::authenticate(*state.store, name, secret, record, known);
   else
     PasswordHash::verifyAgainstNone(secret); // the same work as any other try
   if (number >= 0) {
@@ -68,7 +69,6 @@ int authenticatePassword(ssh_session, const char *user, const char *password, vo
     return SSH_AUTH_SUCCESS;
   }
   // Only a name of the user base goes to the log; anything else may be a password.
-  bool known = !name.empty() && state.store->find(name) >= 0;
   state.log(true,
             (known ? "Failed log-on as \"" + name + "\"" : "Failed log-on with an unknown name") +
                 " (SSH from " + state.peer + ")");

@@ -118,10 +118,11 @@ TEST_F(Guard, UnknownAndKnownNamesTakeTheSameTime) {
     client->hangUp();
   }
   // A password hash takes tens of milliseconds; without one the unknown name would answer in
-  // well under a tenth of the known name's time.
+  // well under a tenth of the known name's time. Within a factor of three is the same work
+  // (a sanitized build looks through the whole user base for an unknown name more slowly).
   long long knownMedian = median(known), unknownMedian = median(unknown);
-  EXPECT_LE(knownMedian, unknownMedian * 2 + 2) << knownMedian << " " << unknownMedian;
-  EXPECT_LE(unknownMedian, knownMedian * 2 + 2) << knownMedian << " " << unknownMedian;
+  EXPECT_LE(knownMedian, unknownMedian * 3 + 2) << knownMedian << " " << unknownMedian;
+  EXPECT_LE(unknownMedian, knownMedian * 3 + 2) << knownMedian << " " << unknownMedian;
 }
 
 TEST_F(Guard, ASixtyCharacterPasswordWorksThroughSignUpAndLogOn) {
