@@ -1,5 +1,8 @@
 #include "bank/Bankbook.h"
 
+#include "common/DosPath.h"
+#include "common/PendingWrites.h"
+
 Bankbook::Bankbook(const char *directory) {
   setName(directory, fileName);
 }
@@ -50,4 +53,18 @@ bool writeBankbookRecord(const char *directory, const char *userName, const char
   bool written = bankbook.append();
   bankbook.close();
   return written;
+}
+
+bool stageBankbookRecord(const char *directory, const std::string &pendingFile,
+                         const char *userName, const char *otherName, std::uint16_t amount,
+                         std::uint16_t type) {
+  Bankbook bankbook(directory);
+  PendingWrites::Write write;
+  write.path = DosPath::toLinux(bankbook.name().text());
+  if (write.path.empty() || pendingFile.empty())
+    return false;
+  write.appendLock = Bankbook::appendLockOffset;
+  BankbookRecord record(userName, otherName, amount, type);
+  write.bytes.assign(record.bytes(), record.bytes() + BankbookRecord::size);
+  return PendingWrites::add(pendingFile, write);
 }

@@ -9,6 +9,7 @@
 // there and flushes before it lets go. A second writer waits for the lock (up to 20 seconds, as
 // every lock of the file layer), so two records never land on the same index.
 #include <cstdint>
+#include <string>
 
 #include "bank/BankbookRecord.h"
 #include "common/RecordFile.h"
@@ -62,3 +63,11 @@ public:
 // record not written; the caller's transaction stands either way.
 bool writeBankbookRecord(const char *directory, const char *userName, const char *otherName,
                          std::uint16_t amount, std::uint16_t type);
+
+// The same record (with the clock's date and time now) staged in pendingFile (a Linux path, see
+// common/PendingWrites.h) instead: the host appends it to directory's Horavex.Bin, under the
+// file's append lock, in the same step as it stores the user records of the change it belongs
+// to. False, with nothing staged, when the bankbook's path cannot be found or the file written.
+bool stageBankbookRecord(const char *directory, const std::string &pendingFile,
+                         const char *userName, const char *otherName, std::uint16_t amount,
+                         std::uint16_t type);

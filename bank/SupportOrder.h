@@ -23,4 +23,9 @@ public:
 
   String name;
   std::int32_t amount = 0; // the account uses the low 16 bits
+  // Where the order's line stands in the file (its bytes, line end included), so that an order
+  // applied can be blanked out in the same step; -1 when unknown.
+  std::int32_t lineStart = -1;
+  std::int32_t lineLength = 0;
+  bool lineEnded = false; // the line ends in a line feed
 };

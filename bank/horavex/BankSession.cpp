@@ -3,12 +3,15 @@
 #include <cstring>
 
 #include "bank/Bankbook.h"
+#include "bank/BankbookRecord.h"
 #include "bank/DateOrder.h"
 #include "bank/HomeDirectory.h"
+#include "common/DosPath.h"
 #include "common/HostConfig.h"
 #include "common/HostUserRecord.h"
 #include "common/LevelTable.h"
 #include "common/LittleEndian.h"
+#include "common/PendingWrites.h"
 #include "frame/HostData.h"
 #include "frame/HostServices.h"
 
@@ -84,7 +87,26 @@ bool BankSession::bankbookEnabled() const {
 
 void BankSession::writeRecord(std::uint16_t amount, std::uint16_t type, const char *otherName) {
   if (bankbookEnabled())
-    writeBankbookRecord(home_.text(), callerName().text(), otherName, amount, type);
+    writeBankbook(callerName().text(), otherName, amount, type);
+}
+
+std::string BankSession::pendingFile() const {
+  const char *base = hostBaseDirectory();
+  if (base == nullptr || base[0] == 0)
+    return "";
+  return DosPath::toLinux(PendingWrites::dosPath(base).c_str());
+}
+
+bool BankSession::stagesRecords() const {
+  return !pendingFile().empty();
+}
+
+void BankSession::writeBankbook(const char *userName, const char *otherName, std::uint16_t amount,
+                                std::uint16_t type) {
+  // A session start changes no account: it goes in at once, so the viewer shows it at once.
+  if (type == bankbookSessionStart ||
+      !stageBankbookRecord(home_.text(), pendingFile(), userName, otherName, amount, type))
+    writeBankbookRecord(home_.text(), userName, otherName, amount, type);
 }
 
 std::int32_t BankSession::kbytesLeftToday() const {

@@ -6,6 +6,7 @@
 // The caller's account lives in the host's current-user record; every change is made there
 // directly and the host stores it.
 #include <cstdint>
+#include <string>
 
 #include "bank/AccountFields.h"
 #include "bank/BankLimits.h"
@@ -60,6 +61,20 @@ public:
   // Appends a record for the caller when bankbookEnabled(); a file that cannot be written
   // drops the record without a message.
   void writeRecord(std::uint16_t amount, std::uint16_t type, const char *otherName = nullptr);
+  // Appends a record for any user, whatever bankbookEnabled() says.
+  //
+  // Records go with the account change they tell of: they are staged for the host
+  // (stageBankbookRecord), which appends them in the same step as it next stores the user
+  // records (HostUserChanged, HostWriteUser, the save at the end of the bank), so a node killed
+  // in between leaves the account and its records both changed or neither. A session start
+  // (type 0), which changes no account, and every record where the host's base directory has no
+  // Linux path, are appended at once.
+  void writeBankbook(const char *userName, const char *otherName, std::uint16_t amount,
+                     std::uint16_t type);
+  // Whether records are staged (see writeBankbook); else they are appended at once.
+  bool stagesRecords() const;
+  // The file the staged writes go to (common/PendingWrites.h); empty when there is none.
+  std::string pendingFile() const;
 
   // The caller's daily download limit (of the host's level table) less the kbytes downloaded
   // today. A level below every row of the table has no limit to look up and counts as a limit

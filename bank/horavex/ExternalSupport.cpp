@@ -10,6 +10,7 @@
 #include "common/DataFile.h"
 #include "common/DosPath.h"
 #include "common/HostUserRecord.h"
+#include "common/PendingWrites.h"
 #include "common/UserIndexFile.h"
 #include "common/screen/LibraryError.h"
 #include "common/screen/Screen.h"
@@ -23,12 +24,42 @@ constexpr std::uint16_t supportFileMode =
 
 void readOrders(DataFile &file, ItemList &orders) {
   for (;;) {
+    std::int32_t start = file.tell();
     String line = file.readLine();
     if (line.isEmpty())
       break;
     SupportOrder *order = new SupportOrder;
+    std::int32_t end = file.tell();
+    if (start >= 0 && end > start) {
+      order->lineStart = start;
+      order->lineLength = end - start;
+      order->lineEnded = line.text()[line.length() - 1] == '\n';
+    }
     if (!order->parse(line.text()) || !orders.append(order))
       delete order;
+  }
+}
+
+// Stages the blanking of every line of the file for the user whose name key is crc (the order
+// applied and any later one for him, which is never applied): done in the same step as the
+// user's record is stored, so a node killed before the file is deleted does not apply them
+// again at the next start.
+void stageApplied(BankSession &session, const char *fileName, ItemList &orders, std::uint32_t crc) {
+  std::string pending = session.pendingFile();
+  std::string path = DosPath::toLinux(fileName);
+  if (pending.empty() || path.empty())
+    return;
+  for (orders.first(); !orders.atEnd(); orders.next()) {
+    const SupportOrder *order = static_cast<const SupportOrder *>(orders.get());
+    if (!order->isFor(crc) || order->lineStart < 0)
+      continue;
+    PendingWrites::Write blank;
+    blank.path = path;
+    blank.offset = order->lineStart;
+    blank.bytes.assign(static_cast<std::size_t>(order->lineLength), ' ');
+    if (order->lineEnded)
+      blank.bytes.back() = '\n';
+    PendingWrites::add(pending, blank);
   }
 }
 
@@ -43,7 +74,7 @@ const SupportOrder *orderFor(ItemList &orders, std::uint32_t crc) {
 }
 
 void record(BankSession &session, const String &user, std::uint16_t amount, std::uint16_t type) {
-  writeBankbookRecord(session.home().text(), user.text(), nullptr, amount, type);
+  session.writeBankbook(user.text(), nullptr, amount, type);
 }
 
 // A charge larger than the balance: the rest becomes a time loan with the user's interest. A debt
@@ -85,7 +116,8 @@ std::uint16_t orderMinutes(std::int32_t amount) {
 
 // Applies an order to user number; false when the user's record cannot be read or stored. A
 // deposit that would pass what the balance holds fills it up to that and the report says so.
-bool apply(BankSession &session, std::int32_t number, const SupportOrder &order) {
+bool apply(BankSession &session, std::int32_t number, const SupportOrder &order, ItemList &orders,
+           std::uint32_t crc) {
   std::uint8_t userRecord[HostUserRecord::size];
   if (!session.readUserRecord(number, userRecord))
     return false;
@@ -113,6 +145,7 @@ bool apply(BankSession &session, std::int32_t number, const SupportOrder &order)
     else
       chargeWithLoan(session, userRecord, order, charge);
   }
+  stageApplied(session, session.rules.externalSupport.text(), orders, crc);
   return session.writeUserRecord(number, userRecord);
 }
 
@@ -148,17 +181,25 @@ void runExternalSupport(BankSession &session) {
   }
 
   std::uint16_t count = index.recordCount();
+  bool ownApplied = false;
   for (std::uint16_t i = 0; i < count; ++i) {
     if (!index.read(i))
       continue;
-    const SupportOrder *order = orderFor(orders, index.nameCrc());
+    std::uint32_t crc = index.nameCrc();
+    const SupportOrder *order = orderFor(orders, crc);
     if (order == nullptr)
       continue;
-    if (!apply(session, i, *order))
+    bool applied = apply(session, i, *order, orders, crc);
+    ownApplied = ownApplied || (applied && i == session.callerNumber());
+    if (!applied)
       libraryError("External support: the record of user %u can't be changed (%s:%ld)", i,
                    order->name.text(), static_cast<long>(order->amount));
   }
 
+  // The caller's own order is in the current-user record: the host stores it, with its records,
+  // before the file goes.
+  if (ownApplied)
+    HostUserChanged();
   // Deleted while still held, so no other node opens it in between.
   int removed = DosPath::removeFile(fileName.text());
   if (removed != 0)

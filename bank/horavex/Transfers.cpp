@@ -131,15 +131,29 @@ bool transfer(BankSession &session, const Transfer &transfer) {
   }
   receiverAccount.setCounter(
       transfer.balance, static_cast<std::uint16_t>(receiverAccount.counter(transfer.balance) + v));
+  String receiver = HostUserRecord(record).name();
+  String giverName = session.callerName();
+  // The giver's side is made first when the bankbook record is staged: the host then stores the
+  // receiver's record, the giver's and the record in one step (HostWriteUser takes the caller's
+  // record along), before the question about a message. A host that refuses the write drops
+  // the staged record, and the giver gets the minutes back.
+  auto takeFromGiver = [&] {
+    giver.setCounter(transfer.balance,
+                     static_cast<std::uint16_t>(giver.counter(transfer.balance) - v));
+    session.writeRecord(v, transfer.type, receiver.text());
+  };
+  bool staged = session.stagesRecords();
+  if (staged)
+    takeFromGiver();
   if (!session.writeUserRecord(r, record)) {
+    if (staged)
+      giver.setCounter(transfer.balance,
+                       static_cast<std::uint16_t>(giver.counter(transfer.balance) + v));
     redrawAccount(session);
     return false;
   }
-  String receiver = HostUserRecord(record).name();
-  String giverName = session.callerName();
-  giver.setCounter(transfer.balance,
-                   static_cast<std::uint16_t>(giver.counter(transfer.balance) - v));
-  session.writeRecord(v, transfer.type, receiver.text());
+  if (!staged)
+    takeFromGiver();
 
   tellReceiver(session, transfer, giverName, receiver, v);
 

@@ -35,6 +35,25 @@ bool BbsUserStore::write(int32_t n, const uint8_t *record) {
   return written;
 }
 
+bool BbsUserStore::writeTogether(const std::vector<std::pair<int32_t, const uint8_t *>> &records,
+                                 const std::vector<PendingWrites::Write> &writes) {
+  std::vector<UserBase::Change> changes(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (records[i].second == nullptr)
+      return false;
+    changes[i].number = records[i].first;
+    std::memcpy(changes[i].changed.data(), records[i].second, BbsUser::recordSize);
+    auto remembered = asRead_.find(records[i].second);
+    if (remembered != asRead_.end() && remembered->second.number == records[i].first)
+      changes[i].asRead = &remembered->second.record;
+  }
+  if (!base_.store(changes, writes))
+    return false;
+  for (std::size_t i = 0; i < records.size(); ++i)
+    asRead_[records[i].second] = AsRead{records[i].first, changes[i].changed};
+  return true;
+}
+
 void BbsUserStore::recordCopied(const uint8_t *from, const uint8_t *to) {
   auto remembered = asRead_.find(from);
   if (remembered == asRead_.end() || from == to)

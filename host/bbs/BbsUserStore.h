@@ -22,6 +22,10 @@ public:
   bool read(int32_t n, uint8_t *record) override;
   // n == count() appends a new user (the name must not be taken).
   bool write(int32_t n, const uint8_t *record) override;
+  // One change of the user base (UserBase::store): every record stores what changed since it
+  // was read into its buffer, as write() does.
+  bool writeTogether(const std::vector<std::pair<int32_t, const uint8_t *>> &records,
+                     const std::vector<PendingWrites::Write> &writes) override;
   int32_t find(const std::string &name) override;
   int32_t count() override;
   void recordCopied(const uint8_t *from, const uint8_t *to) override;

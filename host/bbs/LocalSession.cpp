@@ -199,9 +199,10 @@ void LocalSession::mainMenu() {
 bool LocalSession::saveRecord() {
   // The store writes only what changed since the record was read, so what
   // other nodes wrote to this user meanwhile (a transfer to him) stays.
-  if (store_.write(number_, session_.userRecord.data()))
+  // The writes a plug-in staged for the record go with it (common/PendingWrites).
+  if (session_.storeCaller())
     return true;
-  session_.logText(0, std::string("cannot store the user record: ") + store_.base().errorText());
+  session_.reportUnsaved(std::string("cannot store the user record: ") + store_.base().errorText());
   return false;
 }
 

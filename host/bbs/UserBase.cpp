@@ -5,28 +5,65 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
+#include <map>
+#include <memory>
 
 #include "common/NameCrc.h"
 #include "common/System.h"
 #include "host/bbs/ExtensionMirror.h"
 #include "host/bbs/RecordBytes.h"
 #include "host/bbs/RecordHandle.h"
+#include "host/bbs/UserJournal.h"
 #include "host/bbs/UserMerge.h"
 
 namespace {
 
-constexpr int indexSize = 8;
+constexpr int indexSize = UserJournal::indexSize;
 constexpr int indexChecksumOffset = 0;
-// A byte far beyond any record: whoever holds it may append a record.
-constexpr std::int64_t appendLockOffset = std::int64_t(1) << 40;
+// A byte far beyond any record: writers of the user base hold it exclusively, readers shared.
+constexpr std::int64_t baseLockOffset = std::int64_t(1) << 40;
 std::int64_t recordStart(int number) {
   return std::int64_t(number) * BbsUser::recordSize;
 }
 
+// What a file held before a change wrote to it, to put back when a later write fails.
+struct Undo {
+  std::string path;
+  std::int64_t offset = 0;
+  std::vector<std::uint8_t> bytes; // the bytes that stood there (fewer at the end of the file)
+  std::int64_t size = 0;           // the length of the file
+};
+
+Undo undoFor(const std::string &path, std::int64_t offset, std::size_t length) {
+  Undo undo;
+  undo.path = path;
+  undo.offset = offset;
+  RecordHandle file(path, O_RDONLY);
+  undo.size = file.isOpen() ? std::max<std::int64_t>(0, file.size()) : 0;
+  undo.bytes.resize(length);
+  std::int64_t got = file.isOpen() ? file.readAt(offset, undo.bytes.data(), length) : 0;
+  undo.bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, got)));
+  return undo;
+}
+
+bool putBack(const std::vector<Undo> &undos) {
+  bool all = true;
+  for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo) {
+    RecordHandle file(undo->path, O_RDWR);
+    if (!file.isOpen())
+      continue; // it did not exist: nothing was written there
+    if (!undo->bytes.empty())
+      all = file.writeAt(undo->offset, undo->bytes.data(), undo->bytes.size()) && all;
+    if (file.size() > undo->size)
+      all = file.truncate(undo->size) && all;
+  }
+  return all;
+}
+
 } // namespace
 
-UserBase::UserBase(const BbsFolder &folder) : folder_(folder) {}
+UserBase::UserBase(const BbsFolder &folder)
+    : folder_(folder), journalPath_(folder.directory() + "/" + UserJournal::fileName) {}
 
 bool UserBase::fail(Error error) {
   lastError_ = error;
@@ -44,15 +81,62 @@ const char *UserBase::errorText() const {
   case errorBadName:
     return "a user name must have 1 to 35 characters and no control characters";
   case errorLocked:
-    return "the user record is locked by another node";
+    return "the user base is locked by another node";
   case errorFile:
     return "the user files could not be read or written";
+  case errorDamaged:
+    return "the user file Users.Tvx is damaged (it ends in a cut-off record)";
   }
   return "unknown error";
 }
 
 std::uint32_t UserBase::indexChecksum(const std::string &name) {
   return nameCrc(name.c_str());
+}
+
+bool UserBase::hold(RecordHandle &file, bool exclusive) {
+  System::LockType type = exclusive ? System::lockWrite : System::lockRead;
+  if (!file.lock(baseLockOffset, 1, type))
+    return fail(errorLocked);
+  if (!UserJournal::exists(journalPath_))
+    return true;
+  if (exclusive) {
+    if (replay(file))
+      return true;
+    release(file);
+    return fail(errorFile);
+  }
+  // A reader that finds a change a killed writer left: it is written out, under the exclusive
+  // lock, before anything is read.
+  release(file);
+  {
+    RecordHandle writer(folder_.path(BbsFolder::userFile), O_RDWR);
+    if (writer.isOpen() && writer.lock(baseLockOffset, 1, System::lockWrite)) {
+      if (UserJournal::exists(journalPath_))
+        replay(writer);
+      writer.unlock(baseLockOffset, 1);
+    }
+  }
+  return file.lock(baseLockOffset, 1, type) || fail(errorLocked);
+}
+
+void UserBase::release(RecordHandle &file) {
+  file.unlock(baseLockOffset, 1);
+}
+
+bool UserBase::replay(RecordHandle &file) {
+  UserJournal journal;
+  if (!journal.load(journalPath_)) {
+    // Cut short while it was being saved: nothing of that change was written yet.
+    UserJournal::remove(journalPath_);
+    return true;
+  }
+  bool done = journal.writeRecords(file, folder_.path(BbsFolder::extensionFile),
+                                   folder_.path(BbsFolder::indexFile)) &&
+              journal.replayWrites();
+  if (done)
+    UserJournal::remove(journalPath_);
+  return done;
 }
 
 int UserBase::count() {
@@ -64,7 +148,19 @@ int UserBase::count() {
   return size < 0 ? 0 : static_cast<int>(size / BbsUser::recordSize);
 }
 
-bool UserBase::readRecord(RecordHandle &file, int number, BbsUser &user, RecordHandle *extension) {
+std::string UserBase::damage() {
+  RecordHandle file(folder_.path(BbsFolder::userFile), O_RDONLY);
+  std::int64_t size = file.isOpen() ? file.size() : 0;
+  std::int64_t piece = size % BbsUser::recordSize;
+  if (piece <= 0)
+    return "";
+  return "the user file Users.Tvx is damaged: it ends in a cut-off record (record " +
+         std::to_string(size / BbsUser::recordSize) + " has " + std::to_string(piece) + " of " +
+         std::to_string(BbsUser::recordSize) +
+         " bytes); that user cannot be read and no new user is taken until the file is mended";
+}
+
+bool UserBase::readRecord(RecordHandle &file, int number, BbsUser &user) {
   if (number < 0)
     return fail(errorNoSuchRecord);
   std::int64_t got = file.readAt(recordStart(number), user.data(), BbsUser::recordSize);
@@ -72,15 +168,14 @@ bool UserBase::readRecord(RecordHandle &file, int number, BbsUser &user, RecordH
     return fail(errorFile);
   if (got != BbsUser::recordSize)
     return fail(errorNoSuchRecord);
-  std::optional<RecordHandle> ownExtension;
-  if (extension == nullptr)
-    extension = &ownExtension.emplace(folder_.path(BbsFolder::extensionFile), O_RDONLY);
-  if (extension->isOpen()) {
-    std::uint8_t bytes[ExtensionMirror::extensionSize];
+  RecordHandle extensionFile(folder_.path(BbsFolder::extensionFile), O_RDONLY);
+  if (extensionFile.isOpen()) {
+    std::uint8_t extension[ExtensionMirror::extensionSize];
     std::int64_t offset = std::int64_t(number) * ExtensionMirror::extensionSize;
-    if (extension->readAt(offset, bytes, sizeof bytes) == static_cast<std::int64_t>(sizeof bytes) &&
-        ExtensionMirror::belongsTo(bytes, user))
-      ExtensionMirror::bankFromExtension(bytes, user);
+    if (extensionFile.readAt(offset, extension, sizeof extension) ==
+            static_cast<std::int64_t>(sizeof extension) &&
+        ExtensionMirror::belongsTo(extension, user))
+      ExtensionMirror::bankFromExtension(extension, user);
   }
   lastError_ = ok;
   return true;
@@ -88,111 +183,188 @@ bool UserBase::readRecord(RecordHandle &file, int number, BbsUser &user, RecordH
 
 bool UserBase::read(int number, BbsUser &user) {
   RecordHandle file(folder_.path(BbsFolder::userFile), O_RDONLY);
-  if (!file.isOpen())
+  if (!file.isOpen() || number < 0)
     return fail(errorNoSuchRecord);
-  if (number < 0)
-    return fail(errorNoSuchRecord);
-  if (!file.lock(recordStart(number), BbsUser::recordSize, System::lockRead))
-    return fail(errorLocked);
+  if (!hold(file, false))
+    return false;
   bool done = readRecord(file, number, user);
-  file.unlock(recordStart(number), BbsUser::recordSize);
+  release(file);
   return done;
 }
 
-bool UserBase::writeLocked(RecordHandle &file, int number, const BbsUser &user,
-                           RecordHandle *heldExtension) {
-  // UsersTx.Bbs first: while HoraUtil rewrites it this waits, before anything
-  // is written.
-  std::optional<RecordHandle> ownExtension;
-  if (heldExtension == nullptr)
-    heldExtension = &ownExtension.emplace(folder_.path(BbsFolder::extensionFile), O_RDWR | O_CREAT);
-  RecordHandle &extensionFile = *heldExtension;
+void UserBase::journalRecord(int number, const BbsUser &user, UserJournal &journal) {
+  UserJournal::Record record;
+  record.number = number;
+  record.user = user;
+  // The bytes of the other two files that are not mirrored stay as they are (a missing or
+  // short record has none: zeros).
+  RecordHandle extensionFile(folder_.path(BbsFolder::extensionFile), O_RDONLY);
+  if (extensionFile.isOpen())
+    extensionFile.readAt(std::int64_t(number) * ExtensionMirror::extensionSize,
+                         record.extension.data(), record.extension.size());
+  ExtensionMirror::toExtension(user, record.extension.data());
+  RecordHandle indexFile(folder_.path(BbsFolder::indexFile), O_RDONLY);
+  if (indexFile.isOpen())
+    indexFile.readAt(std::int64_t(number) * indexSize, record.index.data(), record.index.size());
+  RecordBytes::put32(record.index.data() + indexChecksumOffset, indexChecksum(user.name()));
+  for (UserJournal::Record &known : journal.records)
+    if (known.number == number) {
+      known = record;
+      return;
+    }
+  journal.records.push_back(record);
+}
 
-  // The old bytes of the three records, to put back when a later file fails,
-  // so a failed write leaves the files as they were.
-  std::int64_t userOffset = recordStart(number);
-  BbsUser oldUser;
-  std::int64_t oldUserLength = file.readAt(userOffset, oldUser.data(), BbsUser::recordSize);
-  auto restoreUser = [&] {
-    if (oldUserLength == BbsUser::recordSize)
-      file.writeAt(userOffset, oldUser.data(), BbsUser::recordSize);
-    else if (oldUserLength == 0)
-      file.truncate(userOffset);
+bool UserBase::addRepairs(RecordHandle &file, int upTo, UserJournal &journal) {
+  auto wholeRecords = [](const std::string &path, int size) {
+    RecordHandle other(path, O_RDONLY);
+    std::int64_t length = other.isOpen() ? other.size() : 0;
+    return static_cast<int>(std::max<std::int64_t>(0, length) / size);
   };
-  if (oldUserLength < 0 || !file.writeAt(userOffset, user.data(), BbsUser::recordSize))
-    return fail(errorFile);
+  int sound =
+      std::min(wholeRecords(folder_.path(BbsFolder::extensionFile), ExtensionMirror::extensionSize),
+               wholeRecords(folder_.path(BbsFolder::indexFile), indexSize));
+  for (int n = sound; n < upTo; ++n) {
+    bool known = std::any_of(journal.records.begin(), journal.records.end(),
+                             [n](const UserJournal::Record &record) { return record.number == n; });
+    if (known)
+      continue;
+    BbsUser user;
+    if (!readRecord(file, n, user))
+      return false;
+    journalRecord(n, user, journal);
+  }
+  return true;
+}
 
-  std::uint8_t oldExtension[ExtensionMirror::extensionSize] = {};
-  std::uint8_t extension[ExtensionMirror::extensionSize] = {};
-  std::int64_t extensionOffset = std::int64_t(number) * ExtensionMirror::extensionSize;
-  std::int64_t got = extensionFile.isOpen()
-                         ? extensionFile.readAt(extensionOffset, oldExtension, sizeof oldExtension)
-                         : -1;
-  if (got < 0) {
-    restoreUser();
+bool UserBase::storeHeld(RecordHandle &file, std::vector<Change> &changes,
+                         const std::vector<PendingWrites::Write> &writes,
+                         std::vector<BbsUser> *stored) {
+  std::int64_t size = file.size();
+  if (size < 0)
     return fail(errorFile);
+  int total = static_cast<int>(size / BbsUser::recordSize);
+  bool damaged = size % BbsUser::recordSize != 0;
+  UserJournal journal;
+  std::vector<BbsUser> results;
+  int next = total;
+  int upTo = 0;
+  for (Change &change : changes) {
+    BbsUser result = change.changed;
+    if (change.isNew) {
+      if (damaged)
+        return fail(errorDamaged);
+      if (findHeld(file, change.changed.name()) >= 0)
+        return fail(errorNameTaken);
+      change.number = next++;
+    } else {
+      if (change.number < 0 || change.number >= total)
+        return fail(errorNoSuchRecord);
+      if (change.asRead != nullptr) {
+        BbsUser current;
+        if (!readRecord(file, change.number, current))
+          return false;
+        result = UserMerge::apply(current, *change.asRead, change.changed);
+      }
+    }
+    journalRecord(change.number, result, journal);
+    results.push_back(result);
+    upTo = std::max(upTo, change.number + 1);
   }
-  std::memcpy(extension, oldExtension, sizeof extension);
-  ExtensionMirror::toExtension(user, extension);
-  if (!extensionFile.writeAt(extensionOffset, extension, sizeof extension)) {
-    restoreUser();
-    return fail(errorFile);
+  // The records of UsersTx.Bbs and UsersIdx.Bbs below these are rebuilt where they are missing,
+  // rather than left as zeros when the files grow.
+  if (!addRepairs(file, upTo, journal))
+    return false;
+
+  // Appends take the place at the end of their file now, and keep it (the file's append lock)
+  // until they are written.
+  std::map<std::string, std::unique_ptr<RecordHandle>> appendFiles;
+  std::map<std::string, std::int64_t> appendEnds;
+  for (PendingWrites::Write write : writes) {
+    if (write.offset < 0) {
+      auto &handle = appendFiles[write.path];
+      if (handle == nullptr) {
+        handle = std::make_unique<RecordHandle>(write.path, O_RDWR | O_CREAT);
+        if (!handle->isOpen() ||
+            (write.appendLock >= 0 && !handle->lock(write.appendLock, 1, System::lockWrite)))
+          return fail(errorFile);
+        std::int64_t length = handle->size();
+        auto recordSize = static_cast<std::int64_t>(write.bytes.size());
+        appendEnds[write.path] = length - length % recordSize;
+      }
+      write.offset = appendEnds[write.path];
+      appendEnds[write.path] += static_cast<std::int64_t>(write.bytes.size());
+    }
+    journal.writes.push_back(write);
   }
 
-  RecordHandle indexFile(folder_.path(BbsFolder::indexFile), O_RDWR | O_CREAT);
-  std::uint8_t entry[indexSize] = {};
-  std::int64_t indexOffset = std::int64_t(number) * indexSize;
-  bool indexDone = indexFile.isOpen() && indexFile.readAt(indexOffset, entry, sizeof entry) >= 0;
-  if (indexDone) {
-    RecordBytes::put32(entry + indexChecksumOffset, indexChecksum(user.name()));
-    indexDone = indexFile.writeAt(indexOffset, entry, sizeof entry);
+  std::vector<Undo> undos;
+  std::string extensionPath = folder_.path(BbsFolder::extensionFile);
+  std::string indexPath = folder_.path(BbsFolder::indexFile);
+  std::string userPath = folder_.path(BbsFolder::userFile);
+  for (const UserJournal::Record &record : journal.records) {
+    undos.push_back(undoFor(userPath, recordStart(record.number), BbsUser::recordSize));
+    undos.push_back(undoFor(extensionPath,
+                            std::int64_t(record.number) * ExtensionMirror::extensionSize,
+                            ExtensionMirror::extensionSize));
+    undos.push_back(undoFor(indexPath, std::int64_t(record.number) * indexSize, indexSize));
   }
-  if (!indexDone) {
-    if (got == static_cast<std::int64_t>(sizeof oldExtension))
-      extensionFile.writeAt(extensionOffset, oldExtension, sizeof oldExtension);
-    restoreUser();
+  for (const PendingWrites::Write &write : journal.writes)
+    undos.push_back(undoFor(write.path, write.offset, write.bytes.size()));
+
+  if (!journal.save(journalPath_))
+    return fail(errorFile);
+  bool written = journal.writeRecords(file, extensionPath, indexPath);
+  for (const PendingWrites::Write &write : journal.writes)
+    written = written && PendingWrites::apply(write);
+  // A write that failed (a full disk): the files are put back as they were and the change is
+  // dropped. Only when that fails too the journal stays, to be written out later.
+  if (!written) {
+    if (putBack(undos))
+      UserJournal::remove(journalPath_);
     return fail(errorFile);
   }
+  UserJournal::remove(journalPath_);
+  if (stored != nullptr)
+    *stored = results;
   lastError_ = ok;
   return true;
+}
+
+bool UserBase::store(std::vector<Change> &changes, const std::vector<PendingWrites::Write> &writes,
+                     std::vector<BbsUser> *stored) {
+  RecordHandle file(folder_.path(BbsFolder::userFile), O_RDWR | O_CREAT);
+  if (!file.isOpen())
+    return fail(errorFile);
+  if (!hold(file, true))
+    return false;
+  bool done = storeHeld(file, changes, writes, stored);
+  release(file);
+  return done;
 }
 
 bool UserBase::write(int number, const BbsUser &user) {
   if (number < 0 || number >= count())
     return fail(errorNoSuchRecord);
-  RecordHandle file(folder_.path(BbsFolder::userFile), O_RDWR);
-  if (!file.isOpen())
-    return fail(errorFile);
-  if (!file.lock(recordStart(number), BbsUser::recordSize, System::lockWrite))
-    return fail(errorLocked);
-  RecordHandle extension(folder_.path(BbsFolder::extensionFile), O_RDWR | O_CREAT);
-  bool done = extension.isOpen() ? writeLocked(file, number, user, &extension) : fail(errorFile);
-  file.unlock(recordStart(number), BbsUser::recordSize);
-  return done;
+  std::vector<Change> changes(1);
+  changes[0].number = number;
+  changes[0].changed = user;
+  return store(changes, {});
 }
 
 bool UserBase::save(int number, const BbsUser &asRead, const BbsUser &changed, BbsUser *stored) {
-  RecordHandle file(folder_.path(BbsFolder::userFile), O_RDWR);
-  if (!file.isOpen())
-    return fail(errorFile);
   if (number < 0)
     return fail(errorNoSuchRecord);
-  if (!file.lock(recordStart(number), BbsUser::recordSize, System::lockWrite))
-    return fail(errorLocked);
-  // UsersTx.Bbs is held for writing from the read to the write: a HoraUtil
-  // rewrite (which holds it deny write) either ends before the read, so its
-  // result is what the changes go onto, or starts after the write.
-  RecordHandle extension(folder_.path(BbsFolder::extensionFile), O_RDWR | O_CREAT);
-  BbsUser current;
-  bool done = extension.isOpen() ? readRecord(file, number, current, &extension) : fail(errorFile);
-  if (done) {
-    BbsUser merged = UserMerge::apply(current, asRead, changed);
-    done = writeLocked(file, number, merged, &extension);
-    if (done && stored != nullptr)
-      *stored = merged;
-  }
-  file.unlock(recordStart(number), BbsUser::recordSize);
-  return done;
+  std::vector<Change> changes(1);
+  changes[0].number = number;
+  changes[0].changed = changed;
+  changes[0].asRead = &asRead;
+  std::vector<BbsUser> results;
+  if (!store(changes, {}, &results))
+    return false;
+  if (stored != nullptr)
+    *stored = results[0];
+  return true;
 }
 
 int UserBase::add(const BbsUser &user) {
@@ -206,43 +378,25 @@ int UserBase::add(const BbsUser &user) {
     fail(errorBadName);
     return errorBadName;
   }
-  RecordHandle file(folder_.path(BbsFolder::userFile), O_RDWR | O_CREAT);
-  if (!file.isOpen()) {
-    fail(errorFile);
-    return errorFile;
-  }
-  if (!file.lock(appendLockOffset, 1, System::lockWrite)) {
-    fail(errorLocked);
-    return errorLocked;
-  }
-  int result;
-  if (find(name) >= 0) {
-    result = errorNameTaken;
-  } else {
-    std::int64_t size = file.size();
-    int number = static_cast<int>((size < 0 ? 0 : size) / BbsUser::recordSize);
-    if (!file.lock(recordStart(number), BbsUser::recordSize, System::lockWrite)) {
-      result = errorLocked;
-    } else {
-      result = writeLocked(file, number, user) ? number : errorFile;
-      file.unlock(recordStart(number), BbsUser::recordSize);
-    }
-  }
-  file.unlock(appendLockOffset, 1);
-  lastError_ = result >= 0 ? ok : static_cast<Error>(result);
-  return result;
+  std::vector<Change> changes(1);
+  changes[0].changed = user;
+  changes[0].isNew = true;
+  if (!store(changes, {}))
+    return lastError_;
+  return changes[0].number;
 }
 
-int UserBase::find(const std::string &name) {
+int UserBase::findHeld(RecordHandle &file, const std::string &name) {
   if (name.empty())
     return -1;
   std::uint32_t checksum = indexChecksum(name);
   auto matches = [&](int number) {
     BbsUser user;
-    return read(number, user) && user.isActive() &&
+    return readRecord(file, number, user) && user.isActive() &&
            strcasecmp(user.name().c_str(), name.c_str()) == 0;
   };
-  int total = count();
+  std::int64_t size = file.size();
+  int total = size < 0 ? 0 : static_cast<int>(size / BbsUser::recordSize);
   RecordHandle indexFile(folder_.path(BbsFolder::indexFile), O_RDONLY);
   std::vector<bool> tried(static_cast<size_t>(total), false);
   if (indexFile.isOpen()) {
@@ -265,15 +419,64 @@ int UserBase::find(const std::string &name) {
   return -1;
 }
 
+int UserBase::find(const std::string &name) {
+  if (name.empty())
+    return -1;
+  RecordHandle file(folder_.path(BbsFolder::userFile), O_RDONLY);
+  if (!file.isOpen() || !hold(file, false))
+    return -1;
+  int number = findHeld(file, name);
+  release(file);
+  return number;
+}
+
 bool UserBase::readAll(std::vector<BbsUser> &users) {
   users.clear();
-  int total = count();
-  for (int i = 0; i < total; ++i) {
+  RecordHandle file(folder_.path(BbsFolder::userFile), O_RDONLY);
+  if (!file.isOpen()) {
+    lastError_ = ok;
+    return true;
+  }
+  if (!hold(file, false))
+    return false;
+  std::int64_t size = file.size();
+  int total = size < 0 ? 0 : static_cast<int>(size / BbsUser::recordSize);
+  bool done = true;
+  for (int i = 0; i < total && done; ++i) {
     BbsUser user;
-    if (!read(i, user))
-      return false;
-    users.push_back(user);
+    done = readRecord(file, i, user);
+    if (done)
+      users.push_back(user);
+  }
+  release(file);
+  if (done)
+    lastError_ = ok;
+  return done;
+}
+
+int UserBase::repair() {
+  RecordHandle file(folder_.path(BbsFolder::userFile), O_RDWR);
+  if (!file.isOpen())
+    return 0; // no user file: nothing to rebuild from
+  if (!hold(file, true))
+    return -1;
+  std::int64_t size = file.size();
+  UserJournal journal;
+  bool done = size >= 0 && addRepairs(file, static_cast<int>(size / BbsUser::recordSize), journal);
+  int rebuilt = static_cast<int>(journal.records.size());
+  if (done && rebuilt > 0) {
+    done = journal.save(journalPath_) &&
+           journal.writeRecords(file, folder_.path(BbsFolder::extensionFile),
+                                folder_.path(BbsFolder::indexFile));
+    // A journal left after a failed write is written out by the next writer.
+    if (done)
+      UserJournal::remove(journalPath_);
+  }
+  release(file);
+  if (!done) {
+    fail(errorFile);
+    return -1;
   }
   lastError_ = ok;
-  return true;
+  return rebuilt;
 }

@@ -262,8 +262,10 @@ int DoorRun::runCall() {
 
   LocalTime end = readClock();
   DoorCaller::stampCall(session.userRecord.data(), today, start.hour, start.minute);
-  if (!users.write(caller.number(), session.userRecord.data()))
+  if (!session.storeCaller()) {
     log(0, "cannot store the record of " + name + ": " + users.base().errorText());
+    session.reportUnsaved("the caller's record could not be saved");
+  }
   int levelAfter = HostUserRecord(session.userRecord.data()).securityLevel();
   if (!dropFilePath.empty() && (added != 0 || levelAfter != drop.level) &&
       !ModUserFile::write(folderOf(dropFilePath), levelAfter, added, error))

@@ -115,6 +115,7 @@ ModuleRun runModule(Session &session, const std::string &linuxPath,
     pointers.push_back(word.data());
   pointers.push_back(nullptr);
 
+  session.dropStaleStagedWrites();
   ServiceTable::activate(&session, header);
   header->initEntry();
   if (session.ended() == SessionEnd::None)

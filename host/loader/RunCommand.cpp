@@ -366,8 +366,10 @@ int runCommand(int argc, char **argv) {
     std::fprintf(stderr, "tvxhost run: %s\n", outcome.error.c_str());
     return 1;
   }
-  if (!users.write(number, session.userRecord.data()))
+  if (!session.storeCaller()) {
+    session.reportUnsaved("the caller's record could not be saved");
     std::fprintf(stderr, "tvxhost run: the user record could not be saved\n");
+  }
   if (outcome.end == SessionEnd::HangUp)
     session.logText(1, "the caller hung up while " + options.module + " ran");
   else if (outcome.end == SessionEnd::TimeOut)

@@ -119,6 +119,15 @@ public:
   int16_t writeUser(const uint8_t *record);
   // Stores the caller's record at once, so a change the plug-in reported outlives a lost line.
   void userChanged();
+  // Stores the caller's record together with the file writes the plug-in staged for it
+  // (common/PendingWrites), as one change. False when it could not be stored; the staged writes
+  // then wait for the next store of the record.
+  bool storeCaller();
+  // Removes a file of staged writes that no plug-in of this session wrote (one a killed process
+  // of the same number left): called before a module runs.
+  void dropStaleStagedWrites();
+  // Logs that the caller's record could not be stored and tells the caller so on his screen.
+  void reportUnsaved(const std::string &reason);
   int16_t fuzzyMatch(const char *text, const char *pattern, int16_t percentage);
   int16_t checkAccess(const uint8_t *requirement);
 
@@ -202,7 +211,13 @@ private:
 
   std::array<std::string, 8> formatBuffers;
   size_t nextFormatBuffer = 0;
+  // Takes the writes the plug-in staged in its file into stagedWrites and removes the file.
+  void takeStagedWrites();
+  bool storeTogether(const std::vector<std::pair<int32_t, const uint8_t *>> &records,
+                     bool keepOnFailure);
+
   std::map<const uint8_t *, int32_t> readRecords; // buffer -> record number read into it
+  std::vector<PendingWrites::Write> stagedWrites; // waiting for the next store of the records
   std::string messageToPost;                      // HostSetMessageText
   bool hasMessageToPost = false;
   int32_t replyToPost = 0; // HostSetReplyTo

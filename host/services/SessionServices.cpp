@@ -1,6 +1,7 @@
 // Time, users, log, events and the services that have no host behind them yet.
 #include "host/services/Session.h"
 
+#include "common/DosPath.h"
 #include "frame/kit/DosFormat.h"
 #include "host/messages/FuzzyMatch.h"
 #include "host/services/HostFunctions.h"
@@ -56,10 +57,51 @@ int16_t Session::readUser(uint8_t *record, int32_t recordNumber) {
   return 1;
 }
 
+void Session::takeStagedWrites() {
+  std::string file = DosPath::toLinux(PendingWrites::dosPath(baseDirectory.c_str()).c_str());
+  if (file.empty())
+    return;
+  std::vector<PendingWrites::Write> writes = PendingWrites::load(file);
+  PendingWrites::discard(file);
+  stagedWrites.insert(stagedWrites.end(), writes.begin(), writes.end());
+}
+
+void Session::dropStaleStagedWrites() {
+  std::string file = DosPath::toLinux(PendingWrites::dosPath(baseDirectory.c_str()).c_str());
+  if (!file.empty())
+    PendingWrites::discard(file);
+}
+
+bool Session::storeTogether(const std::vector<std::pair<int32_t, const uint8_t *>> &records,
+                            bool keepOnFailure) {
+  std::vector<PendingWrites::Write> waiting = stagedWrites;
+  takeStagedWrites();
+  if (users.writeTogether(records, stagedWrites)) {
+    stagedWrites.clear();
+    return true;
+  }
+  // A store of the caller's record keeps the writes for the next one (the plug-in is not told
+  // of the failure); a HostWriteUser that fails tells the plug-in so, and the writes it staged
+  // for that change go with it.
+  if (!keepOnFailure)
+    stagedWrites = waiting;
+  return false;
+}
+
+bool Session::storeCaller() {
+  return storeTogether({{userNumber, userRecord.data()}}, true);
+}
+
+void Session::reportUnsaved(const std::string &reason) {
+  logText(0, reason);
+  hostText("\n\x01Your user record could not be saved: the BBS cannot write its files. What "
+           "you changed in this call may be lost; please tell the sysop.\x07\n");
+}
+
 void Session::userChanged() {
   ++userChanges;
-  if (!users.write(userNumber, userRecord.data()))
-    logText(0, "the caller's record could not be saved");
+  if (!storeCaller())
+    reportUnsaved("the caller's record could not be saved");
 }
 
 int16_t Session::writeUser(const uint8_t *record) {
@@ -75,8 +117,17 @@ int16_t Session::writeUser(const uint8_t *record) {
     std::memcpy(name, record + 4, 36);
     number = users.find(name);
   }
-  if (number < 0 || !users.write(number, record)) {
+  // Another caller's record is stored together with this caller's record and the plug-in's
+  // staged writes: a transfer takes from one and gives to the other in one change.
+  std::vector<std::pair<int32_t, const uint8_t *>> records = {{number, record}};
+  if (number != userNumber && userNumber >= 0 && userNumber < users.count())
+    records.push_back({userNumber, userRecord.data()});
+  if (number < 0) {
     logText(0, "HostWriteUser: the record could not be written");
+    return 0;
+  }
+  if (!storeTogether(records, false)) {
+    reportUnsaved("HostWriteUser: the record could not be written");
     return 0;
   }
   // The caller's own record written from another buffer becomes the live record, and what the

@@ -5,6 +5,10 @@
 // it; tests use MemoryUserStore.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "common/PendingWrites.h"
 
 constexpr int userRecordSize = 1331;
 // The host's field of the caller's 32 access flags in the record (AccessFlags, little-endian;
@@ -20,6 +24,20 @@ public:
   // Writes record n (1331 bytes), also the user's UsersTx.Bbs and UsersIdx.Bbs records; n may be
   // count() to append. False on any failure; nothing half-written is left on a failure.
   virtual bool write(int32_t n, const uint8_t *record) = 0;
+  // Writes several records (number, 1331 bytes; numbers that exist) and the file writes a
+  // plug-in staged with them (common/PendingWrites) as one change. The real store makes it one
+  // step that a killed process leaves whole or not at all; this one writes the records one by
+  // one and then does the file writes. False when a record could not be written (the file
+  // writes are then not done).
+  virtual bool writeTogether(const std::vector<std::pair<int32_t, const uint8_t *>> &records,
+                             const std::vector<PendingWrites::Write> &writes) {
+    for (const auto &record : records)
+      if (!write(record.first, record.second))
+        return false;
+    for (const PendingWrites::Write &pending : writes)
+      PendingWrites::apply(pending);
+    return true;
+  }
   // The record number of the user of that name (ignoring letter case), or -1.
   virtual int32_t find(const std::string &name) = 0;
   // Number of records.
