@@ -47,6 +47,9 @@ bool LocalSession::prepare(std::string &error) {
   session_.systemDirectory = BbsFolder::dosDirectory;
   session_.node = options_.node;
   session_.logPath = HostFiles::pathIn(folder_.directory(), logFile);
+  store_.base().checkUp([this](int level, const std::string &text) {
+    session_.logText(static_cast<int16_t>(level), text);
+  });
   start_ = readClock();
   Date today = dateOf(start_);
   today.store(session_.today.data());

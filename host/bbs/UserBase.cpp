@@ -26,40 +26,6 @@ std::int64_t recordStart(int number) {
   return std::int64_t(number) * BbsUser::recordSize;
 }
 
-// What a file held before a change wrote to it, to put back when a later write fails.
-struct Undo {
-  std::string path;
-  std::int64_t offset = 0;
-  std::vector<std::uint8_t> bytes; // the bytes that stood there (fewer at the end of the file)
-  std::int64_t size = 0;           // the length of the file
-};
-
-Undo undoFor(const std::string &path, std::int64_t offset, std::size_t length) {
-  Undo undo;
-  undo.path = path;
-  undo.offset = offset;
-  RecordHandle file(path, O_RDONLY);
-  undo.size = file.isOpen() ? std::max<std::int64_t>(0, file.size()) : 0;
-  undo.bytes.resize(length);
-  std::int64_t got = file.isOpen() ? file.readAt(offset, undo.bytes.data(), length) : 0;
-  undo.bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, got)));
-  return undo;
-}
-
-bool putBack(const std::vector<Undo> &undos) {
-  bool all = true;
-  for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo) {
-    RecordHandle file(undo->path, O_RDWR);
-    if (!file.isOpen())
-      continue; // it did not exist: nothing was written there
-    if (!undo->bytes.empty())
-      all = file.writeAt(undo->offset, undo->bytes.data(), undo->bytes.size()) && all;
-    if (file.size() > undo->size)
-      all = file.truncate(undo->size) && all;
-  }
-  return all;
-}
-
 } // namespace
 
 UserBase::UserBase(const BbsFolder &folder)
@@ -298,33 +264,18 @@ bool UserBase::storeHeld(RecordHandle &file, std::vector<Change> &changes,
     journal.writes.push_back(write);
   }
 
-  std::vector<Undo> undos;
   std::string extensionPath = folder_.path(BbsFolder::extensionFile);
   std::string indexPath = folder_.path(BbsFolder::indexFile);
-  std::string userPath = folder_.path(BbsFolder::userFile);
-  for (const UserJournal::Record &record : journal.records) {
-    undos.push_back(undoFor(userPath, recordStart(record.number), BbsUser::recordSize));
-    undos.push_back(undoFor(extensionPath,
-                            std::int64_t(record.number) * ExtensionMirror::extensionSize,
-                            ExtensionMirror::extensionSize));
-    undos.push_back(undoFor(indexPath, std::int64_t(record.number) * indexSize, indexSize));
-  }
-  for (const PendingWrites::Write &write : journal.writes)
-    undos.push_back(undoFor(write.path, write.offset, write.bytes.size()));
-
+  // The change stands once the journal is saved whole (a full disk or a read-only folder
+  // refuses it, and nothing is changed). Should a file refuse a write after that, the journal
+  // stays and the next reader or writer writes it out.
   if (!journal.save(journalPath_))
     return fail(errorFile);
   bool written = journal.writeRecords(file, extensionPath, indexPath);
   for (const PendingWrites::Write &write : journal.writes)
     written = written && PendingWrites::apply(write);
-  // A write that failed (a full disk): the files are put back as they were and the change is
-  // dropped. Only when that fails too the journal stays, to be written out later.
-  if (!written) {
-    if (putBack(undos))
-      UserJournal::remove(journalPath_);
-    return fail(errorFile);
-  }
-  UserJournal::remove(journalPath_);
+  if (written)
+    UserJournal::remove(journalPath_);
   if (stored != nullptr)
     *stored = results;
   lastError_ = ok;
@@ -479,4 +430,16 @@ int UserBase::repair() {
   }
   lastError_ = ok;
   return rebuilt;
+}
+
+void UserBase::checkUp(const std::function<void(int, const std::string &)> &report) {
+  std::string damaged = damage();
+  if (!damaged.empty())
+    report(0, damaged);
+  int rebuilt = repair();
+  if (rebuilt > 0)
+    report(1, "rebuilt " + std::to_string(rebuilt) + (rebuilt == 1 ? " record" : " records") +
+                  " of UsersTx.Bbs and UsersIdx.Bbs that were missing, from Users.Tvx");
+  else if (rebuilt < 0)
+    report(0, std::string("cannot rebuild the missing records of UsersTx.Bbs: ") + errorText());
 }

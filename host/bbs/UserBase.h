@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,11 @@ public:
   // Rebuilds every UsersTx.Bbs and UsersIdx.Bbs record that is missing or cut short from the
   // user's record in Users.Tvx. The number of records rebuilt, or -1 when that failed.
   int repair();
+
+  // repair(), and a report of what was done and of what cannot be mended: report(level, text)
+  // with level 0 for the damage of the user file, 1 for the records rebuilt. For the start of
+  // a call and the sysop's listing.
+  void checkUp(const std::function<void(int, const std::string &)> &report);
 
   Error lastError() const { return lastError_; }
   // A sentence for lastError(), for messages to the sysop.

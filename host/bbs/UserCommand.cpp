@@ -103,6 +103,9 @@ int fail(const std::string &message) {
 }
 
 int listUsers(UserBase &base) {
+  base.checkUp([](int, const std::string &text) {
+    std::fprintf(stderr, "tvxhost user: %s\n", text.c_str());
+  });
   std::vector<BbsUser> users;
   if (!base.readAll(users))
     return fail(base.errorText());
@@ -118,6 +121,9 @@ int listUsers(UserBase &base) {
                 user.calls(), lastText.c_str(), flagLetters(user.accessFlags()).c_str(),
                 user.location().c_str(), user.isDeleted() ? " (deleted)" : "");
   }
+  // A record cut off at the end of the file is listed as what it is, not left out unseen.
+  if (!base.damage().empty())
+    std::printf("%4zu  (damaged: this record is cut off; see the warning)\n", users.size());
   return 0;
 }
 

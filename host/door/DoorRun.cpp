@@ -186,6 +186,7 @@ int DoorRun::runCall() {
   today.set(start.day, start.month, start.year);
 
   BbsUserStore users(folder);
+  users.base().checkUp([&](int level, const std::string &text) { log(level, text); });
   if (dropFilePath.empty()) {
     // The sysop at the console: the first user, with his own level.
     BbsUser sysop;

@@ -349,6 +349,9 @@ int runCommand(int argc, char **argv) {
   session.ripTerminal = options.rip;
   session.transferFolder = options.transferFolder;
   session.logPath = HostFiles::pathIn(folder.directory(), "Tvxhost.Log");
+  users.base().checkUp([&session](int level, const std::string &text) {
+    session.logText(static_cast<int16_t>(level), text);
+  });
   session.setCapture(capture.get());
   // A BBS without a message base runs its modules all the same: they see no areas.
   std::string baseError;

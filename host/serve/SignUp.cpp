@@ -142,9 +142,13 @@ int SignUp::offer() {
   int number = store_.base().add(user);
   if (number < 0) {
     session_.logText(0, "sign-up of \"" + name + "\": " + store_.base().errorText());
-    session_.hostText(number == UserBase::errorNameTaken
-                          ? "\x01That name was taken a moment ago. Please call again.\x07\n"
-                          : "\x01Sorry, your account could not be made. Please call again.\x07\n");
+    session_.hostText(
+        number == UserBase::errorNameTaken
+            ? "\x01That name was taken a moment ago. Please call again.\x07\n"
+        : number == UserBase::errorDamaged
+            ? "\x01Sorry, the BBS cannot take new users now: its user file needs the sysop. "
+              "Please call again later.\x07\n"
+            : "\x01Sorry, your account could not be made. Please call again.\x07\n");
     return -1;
   }
   session_.logText(1, "new caller " + name + " signed up (record " + std::to_string(number) +
