@@ -6,13 +6,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/DataFile.h"
 #include "common/System.h"
 
 namespace {
 
 constexpr char magic[8] = {'T', 'V', 'X', 'P', 'W', '1', 0, 0};
-constexpr int lockWaitMilliseconds = 20000;
-constexpr int lockRetryMilliseconds = 10;
 
 void put32(std::vector<std::uint8_t> &out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i)
@@ -73,18 +72,6 @@ bool writeAll(int handle, std::int64_t offset, const std::uint8_t *bytes, std::s
     done += static_cast<std::size_t>(put);
   }
   return true;
-}
-
-bool waitForLock(int handle, std::int64_t start) {
-  std::int64_t deadline = System::monotonicMilliseconds() + lockWaitMilliseconds;
-  for (;;) {
-    int result = System::setLock(handle, start, 1, System::lockWrite);
-    if (result >= 0)
-      return true;
-    if ((result != -EAGAIN && result != -EACCES) || System::monotonicMilliseconds() >= deadline)
-      return false;
-    System::sleepMilliseconds(lockRetryMilliseconds);
-  }
 }
 
 } // namespace
@@ -171,27 +158,49 @@ bool PendingWrites::flush(const std::string &linuxPath) {
   return all;
 }
 
-bool PendingWrites::apply(const Write &write, std::int64_t *at) {
-  int handle = System::open(write.path, O_RDWR | O_CREAT, 0644);
-  if (handle < 0)
+bool PendingWrites::openShared(DataFile &file, const Write &write, bool lock) {
+  constexpr std::uint16_t mode =
+      DataFile::modeReadWrite | DataFile::modeCreateMissing | DataFile::modeDenyNone;
+  if (!file.open(write.path.c_str(), mode))
     return false;
-  bool done = false;
-  if (write.offset >= 0) {
-    done = writeAll(handle, write.offset, write.bytes.data(), write.bytes.size());
+  if (lock && !file.lock(static_cast<std::int32_t>(write.appendLock), 1)) {
+    file.close();
+    return false;
+  }
+  return true;
+}
+
+std::int64_t PendingWrites::recordEnd(DataFile &file, const Write &write) {
+  std::int64_t size = file.size();
+  auto recordSize = static_cast<std::int64_t>(write.bytes.size());
+  return size < 0 || recordSize == 0 ? -1 : size - size % recordSize;
+}
+
+bool PendingWrites::apply(const Write &write, std::int64_t *at) {
+  if (write.appendLock < 0) {
+    int handle = System::open(write.path, O_RDWR | O_CREAT, 0644);
+    if (handle < 0)
+      return false;
+    bool done =
+        write.offset >= 0 && writeAll(handle, write.offset, write.bytes.data(), write.bytes.size());
+    System::close(handle);
     if (done && at != nullptr)
       *at = write.offset;
-  } else if (write.appendLock < 0 || waitForLock(handle, write.appendLock)) {
-    System::FileStatus status;
-    if (System::fileStatus(handle, status) >= 0) {
-      auto size = static_cast<std::int64_t>(write.bytes.size());
-      std::int64_t end = status.size - status.size % size;
-      done = writeAll(handle, end, write.bytes.data(), write.bytes.size());
-      if (done && at != nullptr)
-        *at = end;
-    }
-    if (write.appendLock >= 0)
-      System::setLock(handle, write.appendLock, 1, System::unlock);
+    return done;
   }
-  System::close(handle);
+  DataFile file;
+  bool append = write.offset < 0;
+  if (!openShared(file, write, append))
+    return false;
+  std::int64_t offset = append ? recordEnd(file, write) : write.offset;
+  auto size = static_cast<std::uint16_t>(write.bytes.size());
+  bool done = offset >= 0 && write.bytes.size() <= 0xFFFF &&
+              file.seek(static_cast<std::int32_t>(offset), 0) == offset &&
+              file.write(write.bytes.data(), size) == size && file.flush() == 0;
+  if (append)
+    file.unlock(static_cast<std::int32_t>(write.appendLock), 1);
+  file.close();
+  if (done && at != nullptr)
+    *at = offset;
   return done;
 }

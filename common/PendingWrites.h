@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+class DataFile;
+
 class PendingWrites {
 public:
   struct Write {
@@ -43,8 +45,18 @@ public:
   static bool flush(const std::string &linuxPath);
 
   // One write, at once. An append takes the file's append lock while it finds the end and
-  // writes; at, when given, receives the offset the bytes went to.
+  // writes; at, when given, receives the offset the bytes went to. A write with an append lock
+  // opens the file as its appending writers do (openShared); any other write goes straight to
+  // the offset.
   static bool apply(const Write &write, std::int64_t *at = nullptr);
+
+  // Opens the file of a write with an append lock as the file's appending writers open it:
+  // read and write, DOS sharing deny none, so a program that rewrites the file (holding it deny
+  // write) is waited for and its new file is the one opened. With lock, also takes the append
+  // lock, which holds until unlock or close.
+  static bool openShared(DataFile &file, const Write &write, bool lock);
+  // The end of the file in whole records of the write's size: where an append goes.
+  static std::int64_t recordEnd(DataFile &file, const Write &write);
 
   // The entries' bytes, and back, for a host that keeps them in a journal of its own.
   static void encode(const Write &write, std::vector<std::uint8_t> &out);

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "common/DataFile.h"
 #include "common/NameCrc.h"
 #include "common/System.h"
 #include "host/bbs/ExtensionMirror.h"
@@ -244,19 +245,18 @@ bool UserBase::storeHeld(RecordHandle &file, std::vector<Change> &changes,
 
   // Appends take the place at the end of their file now, and keep it (the file's append lock)
   // until they are written.
-  std::map<std::string, std::unique_ptr<RecordHandle>> appendFiles;
+  std::map<std::string, std::unique_ptr<DataFile>> appendFiles;
   std::map<std::string, std::int64_t> appendEnds;
   for (PendingWrites::Write write : writes) {
     if (write.offset < 0) {
-      auto &handle = appendFiles[write.path];
-      if (handle == nullptr) {
-        handle = std::make_unique<RecordHandle>(write.path, O_RDWR | O_CREAT);
-        if (!handle->isOpen() ||
-            (write.appendLock >= 0 && !handle->lock(write.appendLock, 1, System::lockWrite)))
+      auto &file = appendFiles[write.path];
+      if (file == nullptr) {
+        file = std::make_unique<DataFile>();
+        if (!PendingWrites::openShared(*file, write, write.appendLock >= 0))
           return fail(errorFile);
-        std::int64_t length = handle->size();
-        auto recordSize = static_cast<std::int64_t>(write.bytes.size());
-        appendEnds[write.path] = length - length % recordSize;
+        appendEnds[write.path] = PendingWrites::recordEnd(*file, write);
+        if (appendEnds[write.path] < 0)
+          return fail(errorFile);
       }
       write.offset = appendEnds[write.path];
       appendEnds[write.path] += static_cast<std::int64_t>(write.bytes.size());

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/Crc.h"
+#include "common/DataFile.h"
 #include "common/System.h"
 #include "host/bbs/RecordBytes.h"
 #include "host/bbs/RecordHandle.h"
@@ -122,21 +123,22 @@ bool UserJournal::replayWrites() const {
     // An append: under the file's append lock, its place either holds its bytes (written before
     // the kill) or not; then it goes to the end, which is its place unless another writer has
     // appended since.
-    RecordHandle file(write.path, O_RDWR | O_CREAT);
-    if (!file.isOpen() || !file.lock(write.appendLock, 1, System::lockWrite)) {
+    DataFile file;
+    if (!PendingWrites::openShared(file, write, true)) {
       all = false;
       continue;
     }
     std::vector<std::uint8_t> there(write.bytes.size());
-    std::int64_t got = file.readAt(write.offset, there.data(), there.size());
-    bool done = got == static_cast<std::int64_t>(there.size()) && there == write.bytes;
+    auto size = static_cast<std::uint16_t>(write.bytes.size());
+    bool done = file.seek(static_cast<std::int32_t>(write.offset), 0) == write.offset &&
+                file.read(there.data(), size) == size && there == write.bytes;
     if (!done) {
-      std::int64_t size = file.size();
-      auto recordSize = static_cast<std::int64_t>(write.bytes.size());
-      std::int64_t end = size - size % recordSize;
-      done = size >= 0 && file.writeAt(end, write.bytes.data(), write.bytes.size());
+      std::int64_t end = PendingWrites::recordEnd(file, write);
+      done = end >= 0 && file.seek(static_cast<std::int32_t>(end), 0) == end &&
+             file.write(write.bytes.data(), size) == size && file.flush() == 0;
     }
-    file.unlock(write.appendLock, 1);
+    file.unlock(static_cast<std::int32_t>(write.appendLock), 1);
+    file.close();
     all = done && all;
   }
   return all;
