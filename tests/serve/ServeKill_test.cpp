@@ -33,6 +33,7 @@ constexpr std::uint16_t level = 100; // transfers allowed, no interest on loans
 constexpr std::uint16_t startBalance = 200;
 constexpr int callerCount = 6;
 constexpr int transfersWanted = 100;
+constexpr int killsWanted = 60;
 const char *const names[callerCount] = {"Aino Aaltonen",   "Eero Berglund",  "Helmi Aaltonen",
                                         "Ilmari Berglund", "Kaisa Aaltonen", "Lauri Berglund"};
 
@@ -130,11 +131,13 @@ TEST_F(ServeKill, NodesKilledAtRandomDuringAHundredTransfersLeaveTheBooksBalance
   for (int i = 0; i < callerCount; ++i)
     callers.emplace_back(callerLoop, i);
 
-  // The killer: a random node at a random moment, until a hundred transfers have been started.
+  // The killer: a random node at a random moment, until a hundred transfers have been started
+  // and at least killsWanted nodes killed.
   int kills = 0;
   std::mt19937 random(77);
-  while (transfersStarted < transfersWanted && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 60));
+  while ((transfersStarted < transfersWanted || kills < killsWanted) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 + random() % 30));
     std::vector<pid_t> live = liveNodes();
     if (live.empty())
       continue;
@@ -146,7 +149,7 @@ TEST_F(ServeKill, NodesKilledAtRandomDuringAHundredTransfersLeaveTheBooksBalance
     thread.join();
   EXPECT_TRUE(server_.stop());
   EXPECT_GE(transfersStarted.load(), transfersWanted) << "the callers were too slow";
-  EXPECT_GE(kills, 20);
+  EXPECT_GE(kills, killsWanted);
   EXPECT_GT(transfersConfirmed.load(), 10);
 
   // The sysop's listing reads the user base as any node would, which writes out a change a
