@@ -107,6 +107,13 @@ TEST_F(UserFilesOnDemoBbs, ACallerWhoseRecordCannotBeStoredIsToldSo) {
     ASSERT_EQ(chmod(file.c_str(), 0666), 0);
   }
   std::vector<std::uint8_t> before = DemoBbs::readFile(bbs_.path("Users.Tvx"));
+  // The files belong to the caller of the host (nobody, when the test runs as root), the folder
+  // does not, and nobody may add to it.
+  if (geteuid() == 0) {
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
+      ASSERT_EQ(chown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+    }
+  }
   ASSERT_EQ(chmod(parent.c_str(), 0755), 0);
   ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
 
