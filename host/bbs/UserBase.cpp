@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "common/DataFile.h"
 #include "common/NameCrc.h"
@@ -98,8 +99,9 @@ bool UserBase::replay(RecordHandle &file) {
     UserJournal::remove(journalPath_);
     return true;
   }
-  bool done = journal.writeRecords(file, folder_.path(BbsFolder::extensionFile),
-                                   folder_.path(BbsFolder::indexFile)) &&
+  RecordHandle extension(folder_.path(BbsFolder::extensionFile), O_RDWR | O_CREAT);
+  bool done = extension.isOpen() &&
+              journal.writeRecords(file, extension, folder_.path(BbsFolder::indexFile)) &&
               journal.replayWrites();
   if (done)
     UserJournal::remove(journalPath_);
@@ -127,7 +129,7 @@ std::string UserBase::damage() {
          " bytes); that user cannot be read and no new user is taken until the file is mended";
 }
 
-bool UserBase::readRecord(RecordHandle &file, int number, BbsUser &user) {
+bool UserBase::readRecord(RecordHandle &file, int number, BbsUser &user, RecordHandle *extension) {
   if (number < 0)
     return fail(errorNoSuchRecord);
   std::int64_t got = file.readAt(recordStart(number), user.data(), BbsUser::recordSize);
@@ -135,14 +137,15 @@ bool UserBase::readRecord(RecordHandle &file, int number, BbsUser &user) {
     return fail(errorFile);
   if (got != BbsUser::recordSize)
     return fail(errorNoSuchRecord);
-  RecordHandle extensionFile(folder_.path(BbsFolder::extensionFile), O_RDONLY);
-  if (extensionFile.isOpen()) {
-    std::uint8_t extension[ExtensionMirror::extensionSize];
+  std::optional<RecordHandle> ownExtension;
+  if (extension == nullptr)
+    extension = &ownExtension.emplace(folder_.path(BbsFolder::extensionFile), O_RDONLY);
+  if (extension->isOpen()) {
+    std::uint8_t bytes[ExtensionMirror::extensionSize];
     std::int64_t offset = std::int64_t(number) * ExtensionMirror::extensionSize;
-    if (extensionFile.readAt(offset, extension, sizeof extension) ==
-            static_cast<std::int64_t>(sizeof extension) &&
-        ExtensionMirror::belongsTo(extension, user))
-      ExtensionMirror::bankFromExtension(extension, user);
+    if (extension->readAt(offset, bytes, sizeof bytes) == static_cast<std::int64_t>(sizeof bytes) &&
+        ExtensionMirror::belongsTo(bytes, user))
+      ExtensionMirror::bankFromExtension(bytes, user);
   }
   lastError_ = ok;
   return true;
@@ -159,16 +162,15 @@ bool UserBase::read(int number, BbsUser &user) {
   return done;
 }
 
-void UserBase::journalRecord(int number, const BbsUser &user, UserJournal &journal) {
+void UserBase::journalRecord(int number, const BbsUser &user, UserJournal &journal,
+                             RecordHandle &extension) {
   UserJournal::Record record;
   record.number = number;
   record.user = user;
   // The bytes of the other two files that are not mirrored stay as they are (a missing or
   // short record has none: zeros).
-  RecordHandle extensionFile(folder_.path(BbsFolder::extensionFile), O_RDONLY);
-  if (extensionFile.isOpen())
-    extensionFile.readAt(std::int64_t(number) * ExtensionMirror::extensionSize,
-                         record.extension.data(), record.extension.size());
+  extension.readAt(std::int64_t(number) * ExtensionMirror::extensionSize, record.extension.data(),
+                   record.extension.size());
   ExtensionMirror::toExtension(user, record.extension.data());
   RecordHandle indexFile(folder_.path(BbsFolder::indexFile), O_RDONLY);
   if (indexFile.isOpen())
@@ -182,29 +184,30 @@ void UserBase::journalRecord(int number, const BbsUser &user, UserJournal &journ
   journal.records.push_back(record);
 }
 
-bool UserBase::addRepairs(RecordHandle &file, int upTo, UserJournal &journal) {
+bool UserBase::addRepairs(RecordHandle &file, int upTo, UserJournal &journal,
+                          RecordHandle &extension) {
   auto wholeRecords = [](const std::string &path, int size) {
     RecordHandle other(path, O_RDONLY);
     std::int64_t length = other.isOpen() ? other.size() : 0;
     return static_cast<int>(std::max<std::int64_t>(0, length) / size);
   };
-  int sound =
-      std::min(wholeRecords(folder_.path(BbsFolder::extensionFile), ExtensionMirror::extensionSize),
-               wholeRecords(folder_.path(BbsFolder::indexFile), indexSize));
+  std::int64_t extensionLength = std::max<std::int64_t>(0, extension.size());
+  int sound = std::min(static_cast<int>(extensionLength / ExtensionMirror::extensionSize),
+                       wholeRecords(folder_.path(BbsFolder::indexFile), indexSize));
   for (int n = sound; n < upTo; ++n) {
     bool known = std::any_of(journal.records.begin(), journal.records.end(),
                              [n](const UserJournal::Record &record) { return record.number == n; });
     if (known)
       continue;
     BbsUser user;
-    if (!readRecord(file, n, user))
+    if (!readRecord(file, n, user, &extension))
       return false;
-    journalRecord(n, user, journal);
+    journalRecord(n, user, journal, extension);
   }
   return true;
 }
 
-bool UserBase::storeHeld(RecordHandle &file, std::vector<Change> &changes,
+bool UserBase::storeHeld(RecordHandle &file, RecordHandle &extension, std::vector<Change> &changes,
                          const std::vector<PendingWrites::Write> &writes,
                          std::vector<BbsUser> *stored) {
   std::int64_t size = file.size();
@@ -221,7 +224,7 @@ bool UserBase::storeHeld(RecordHandle &file, std::vector<Change> &changes,
     if (change.isNew) {
       if (damaged)
         return fail(errorDamaged);
-      if (findHeld(file, change.changed.name()) >= 0)
+      if (findHeld(file, change.changed.name(), &extension) >= 0)
         return fail(errorNameTaken);
       change.number = next++;
     } else {
@@ -229,18 +232,18 @@ bool UserBase::storeHeld(RecordHandle &file, std::vector<Change> &changes,
         return fail(errorNoSuchRecord);
       if (change.asRead != nullptr) {
         BbsUser current;
-        if (!readRecord(file, change.number, current))
+        if (!readRecord(file, change.number, current, &extension))
           return false;
         result = UserMerge::apply(current, *change.asRead, change.changed);
       }
     }
-    journalRecord(change.number, result, journal);
+    journalRecord(change.number, result, journal, extension);
     results.push_back(result);
     upTo = std::max(upTo, change.number + 1);
   }
   // The records of UsersTx.Bbs and UsersIdx.Bbs below these are rebuilt where they are missing,
   // rather than left as zeros when the files grow.
-  if (!addRepairs(file, upTo, journal))
+  if (!addRepairs(file, upTo, journal, extension))
     return false;
 
   // Appends take the place at the end of their file now, and keep it (the file's append lock)
@@ -264,14 +267,13 @@ bool UserBase::storeHeld(RecordHandle &file, std::vector<Change> &changes,
     journal.writes.push_back(write);
   }
 
-  std::string extensionPath = folder_.path(BbsFolder::extensionFile);
   std::string indexPath = folder_.path(BbsFolder::indexFile);
   // The change stands once the journal is saved whole (a full disk or a read-only folder
   // refuses it, and nothing is changed). Should a file refuse a write after that, the journal
   // stays and the next reader or writer writes it out.
   if (!journal.save(journalPath_))
     return fail(errorFile);
-  bool written = journal.writeRecords(file, extensionPath, indexPath);
+  bool written = journal.writeRecords(file, extension, indexPath);
   for (const PendingWrites::Write &write : journal.writes)
     written = written && PendingWrites::apply(write);
   if (written)
@@ -284,12 +286,15 @@ bool UserBase::storeHeld(RecordHandle &file, std::vector<Change> &changes,
 
 bool UserBase::store(std::vector<Change> &changes, const std::vector<PendingWrites::Write> &writes,
                      std::vector<BbsUser> *stored) {
+  // UsersTx.Bbs is opened before the user base's lock is taken: while HoraUtil rewrites it the
+  // open waits, and other nodes go on reading meanwhile.
   RecordHandle file(folder_.path(BbsFolder::userFile), O_RDWR | O_CREAT);
-  if (!file.isOpen())
+  RecordHandle extension(folder_.path(BbsFolder::extensionFile), O_RDWR | O_CREAT);
+  if (!file.isOpen() || !extension.isOpen())
     return fail(errorFile);
   if (!hold(file, true))
     return false;
-  bool done = storeHeld(file, changes, writes, stored);
+  bool done = storeHeld(file, extension, changes, writes, stored);
   release(file);
   return done;
 }
@@ -337,13 +342,13 @@ int UserBase::add(const BbsUser &user) {
   return changes[0].number;
 }
 
-int UserBase::findHeld(RecordHandle &file, const std::string &name) {
+int UserBase::findHeld(RecordHandle &file, const std::string &name, RecordHandle *extension) {
   if (name.empty())
     return -1;
   std::uint32_t checksum = indexChecksum(name);
   auto matches = [&](int number) {
     BbsUser user;
-    return readRecord(file, number, user) && user.isActive() &&
+    return readRecord(file, number, user, extension) && user.isActive() &&
            strcasecmp(user.name().c_str(), name.c_str()) == 0;
   };
   std::int64_t size = file.size();
@@ -409,16 +414,17 @@ int UserBase::repair() {
   RecordHandle file(folder_.path(BbsFolder::userFile), O_RDWR);
   if (!file.isOpen())
     return 0; // no user file: nothing to rebuild from
+  RecordHandle extension(folder_.path(BbsFolder::extensionFile), O_RDWR | O_CREAT);
   if (!hold(file, true))
     return -1;
   std::int64_t size = file.size();
   UserJournal journal;
-  bool done = size >= 0 && addRepairs(file, static_cast<int>(size / BbsUser::recordSize), journal);
+  bool done = size >= 0 && extension.isOpen() &&
+              addRepairs(file, static_cast<int>(size / BbsUser::recordSize), journal, extension);
   int rebuilt = static_cast<int>(journal.records.size());
   if (done && rebuilt > 0) {
     done = journal.save(journalPath_) &&
-           journal.writeRecords(file, folder_.path(BbsFolder::extensionFile),
-                                folder_.path(BbsFolder::indexFile));
+           journal.writeRecords(file, extension, folder_.path(BbsFolder::indexFile));
     // A journal left after a failed write is written out by the next writer.
     if (done)
       UserJournal::remove(journalPath_);

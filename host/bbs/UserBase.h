@@ -106,15 +106,21 @@ private:
   void release(RecordHandle &file);
   // With the exclusive lock held: writes out a journal left behind, and removes it.
   bool replay(RecordHandle &file);
-  bool storeHeld(RecordHandle &file, std::vector<Change> &changes,
+  bool storeHeld(RecordHandle &file, RecordHandle &extension, std::vector<Change> &changes,
                  const std::vector<PendingWrites::Write> &writes, std::vector<BbsUser> *stored);
+  // A writer holds UsersTx.Bbs open for writing (extension) from its first read to its last
+  // write, so a HoraUtil rewrite of that file (which holds it deny write) either ends before the
+  // change reads it or starts after the change is written.
+  //
   // The record of the journal for user: its new bytes in the three files.
-  void journalRecord(int number, const BbsUser &user, UserJournal &journal);
+  void journalRecord(int number, const BbsUser &user, UserJournal &journal,
+                     RecordHandle &extension);
   // Adds the records of the extension file and the index that are missing or short below
   // upTo (rebuilt from the user file) to the journal, unless it has them already.
-  bool addRepairs(RecordHandle &file, int upTo, UserJournal &journal);
-  bool readRecord(RecordHandle &file, int number, BbsUser &user);
-  int findHeld(RecordHandle &file, const std::string &name);
+  bool addRepairs(RecordHandle &file, int upTo, UserJournal &journal, RecordHandle &extension);
+  // extension, when given, is UsersTx.Bbs held open; else it is opened for the read.
+  bool readRecord(RecordHandle &file, int number, BbsUser &user, RecordHandle *extension = nullptr);
+  int findHeld(RecordHandle &file, const std::string &name, RecordHandle *extension = nullptr);
   bool fail(Error error);
 
   BbsFolder folder_;

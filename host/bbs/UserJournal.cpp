@@ -49,7 +49,8 @@ bool UserJournal::save(const std::string &path) const {
     PendingWrites::encode(write, data);
   put32(data, crc32(data.data(), data.size()));
 
-  RecordHandle file(path, O_RDWR | O_CREAT | O_TRUNC);
+  remove(path);
+  RecordHandle file(path, O_RDWR | O_CREAT);
   if (file.isOpen() && file.writeAt(0, data.data(), data.size()))
     return true;
   remove(path);
@@ -98,9 +99,8 @@ bool UserJournal::load(const std::string &path) {
   return at == data.size();
 }
 
-bool UserJournal::writeRecords(RecordHandle &userFile, const std::string &extensionPath,
+bool UserJournal::writeRecords(RecordHandle &userFile, RecordHandle &extensionFile,
                                const std::string &indexPath) const {
-  RecordHandle extensionFile(extensionPath, O_RDWR | O_CREAT);
   RecordHandle indexFile(indexPath, O_RDWR | O_CREAT);
   for (const Record &record : records) {
     std::int64_t n = record.number;

@@ -45,9 +45,10 @@ public:
   static bool exists(const std::string &path);
   static void remove(const std::string &path);
 
-  // Writes the records into the three files (user file open, the others by path). False at
+  // Writes the records into the three files (user file and UsersTx.Bbs open, the index by
+  // path). False at
   // the first write that fails.
-  bool writeRecords(RecordHandle &userFile, const std::string &extensionPath,
+  bool writeRecords(RecordHandle &userFile, RecordHandle &extensionFile,
                     const std::string &indexPath) const;
   // Writes the file writes again after a kill: a write whose bytes stand at its offset is done;
   // an append whose place another writer took since goes to the end of the file instead.

@@ -206,8 +206,9 @@ TEST_F(UserJournalTest, AJournalCutShortIsDroppedAndChangesNothing) {
   ASSERT_TRUE(journal.save(path));
   std::vector<unsigned char> whole = folder_.bytes(UserJournal::fileName);
   for (std::size_t cut : {std::size_t{1}, std::size_t{200}, whole.size() - 20}) {
+    UserJournal::remove(path);
     {
-      RecordHandle file(path, O_RDWR | O_CREAT | O_TRUNC);
+      RecordHandle file(path, O_RDWR | O_CREAT);
       ASSERT_TRUE(file.writeAt(0, whole.data(), whole.size() - cut));
     }
     EXPECT_EQ(storedBalance(0), startBalance) << cut;
