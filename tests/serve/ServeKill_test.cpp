@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,8 @@ protected:
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(server_.makeBbs(error)) << error;
+    // The books are audited from the callers' start balances: the demo's bankbook history goes.
+    std::filesystem::remove(server_.bbsDirectory() + "/Horavex.Bin");
     UserBase base{BbsFolder(server_.bbsDirectory())};
     std::string hash = PasswordHash::make(password);
     for (const char *name : names) {

@@ -108,7 +108,8 @@ TEST_F(UserFilesOnDemoBbs, ACallerWhoseRecordCannotBeStoredIsToldSo) {
   }
   std::vector<std::uint8_t> before = DemoBbs::readFile(bbs_.path("Users.Tvx"));
   // The files belong to the caller of the host (nobody, when the test runs as root), the folder
-  // does not, and nobody may add to it.
+  // does not, and nobody may add to it. The node's own folder is there already and writable.
+  std::filesystem::create_directories(folder + "/Nodes/1");
   if (geteuid() == 0) {
     for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
       ASSERT_EQ(chown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
