@@ -1,6 +1,8 @@
 // Lastcall's cost must not grow with the caller log: listing 10 callers from a
 // 1,000,000-record BINLOG.TX may take at most 1.2 times as long as from a 1,000-record one
-// (whole process through `tvxhost run`), and its peak memory is bounded by the count.
+// (whole process through `tvxhost run`), and its peak memory is bounded by the count. A node
+// filter that matches nobody reads the whole log: that run may take at most 2 times as long as
+// `cat` of the same log to /dev/null (page-cached, whole processes, the same run).
 //
 //   lastcall_bench [--host PATH] [--repeats N]
 // Exit code 0 when both goals hold, 1 when one does not, 2 when a run fails.
@@ -45,11 +47,33 @@ int main(int argc, char **argv) {
       size.run.maxRssKilobytes = std::max(size.run.maxRssKilobytes, run.maxRssKilobytes);
     }
   }
+  // The whole log for nothing: /N=99 matches no record; against cat, alternating.
+  std::string log = sizes[1].bbs + "/BINLOG.TX";
+  bench::runProcess({"/bin/cat", log}); // into the page cache
+  bench::RunResult none, cat;
+  for (int i = 0; i < repeats; ++i) {
+    bench::RunResult run =
+        bench::runProcess(bench::runCommand(host, sizes[1].bbs, "lastcall", {"10", "/N=99"}));
+    bench::RunResult reference = bench::runProcess({"/bin/cat", log});
+    if (!run.ok || !reference.ok) {
+      std::fprintf(stderr, "lastcall_bench: a run of the node filter or of cat failed\n");
+      return 2;
+    }
+    if (i == 0 || run.seconds < none.seconds)
+      none.seconds = run.seconds;
+    if (i == 0 || reference.seconds < cat.seconds)
+      cat.seconds = reference.seconds;
+  }
   for (Size &size : sizes) {
     std::printf("%8ld records: %.4f s (best of %d), peak memory %ld KB\n", size.records,
                 size.run.seconds, repeats, size.run.maxRssKilobytes);
     std::filesystem::remove_all(size.bbs);
   }
+  double filterRatio = none.seconds / cat.seconds;
+  bool filterOk = filterRatio <= 2.0;
+  std::printf("node filter matching nobody over 1,000,000 records: %.4f s, cat %.4f s: %.2f x cat "
+              "(goal <= 2): %s\n",
+              none.seconds, cat.seconds, filterRatio, filterOk ? "ok" : "MISSED");
   double ratio = sizes[1].run.seconds / sizes[0].run.seconds;
   long memoryGrowth = sizes[1].run.maxRssKilobytes - sizes[0].run.maxRssKilobytes;
   bool timeOk = ratio <= 1.2;
@@ -57,5 +81,5 @@ int main(int argc, char **argv) {
   std::printf("time ratio %.3f (goal <= 1.2): %s\n", ratio, timeOk ? "ok" : "MISSED");
   std::printf("memory growth %ld KB (goal < 1024 KB): %s\n", memoryGrowth,
               memoryOk ? "ok" : "MISSED");
-  return timeOk && memoryOk ? 0 : 1;
+  return timeOk && memoryOk && filterOk ? 0 : 1;
 }

@@ -21,8 +21,10 @@ namespace bench {
 
 // Writes `count` calls, oldest first, spread over the days before today (about 1400 calls a
 // day, at most 700 days back), on four nodes with a mix of speeds; one in 50 calls has speed 0
-// and one in 40 is hidden. Answers false when the file cannot be written.
-inline bool writeCallerLog(const std::string &path, long count) {
+// and one in 40 is hidden. With datesInOrder false, the calls keep their mix but the date
+// jumps to another of the same days on every record. Answers false when the file cannot be
+// written.
+inline bool writeCallerLog(const std::string &path, long count, bool datesInOrder = true) {
   static const int32_t speeds[] = {2400, 9600, 14400, 16800, 19200, 28800, 33600, 1200};
   static const char *const names[] = {"Anna Andersson", "Bertil Berg", "Cecilia Carlsson",
                                       "David Dahl", "Eva Ek"};
@@ -37,7 +39,8 @@ inline bool writeCallerLog(const std::string &path, long count) {
   CallerLogRecord record;
   for (long i = 0; i < count; ++i) {
     Date date;
-    date.setDayNumber(today.dayNumber() - days + i * days / count);
+    long place = datesInOrder ? i : i * 7919 % count; // 7919 is prime: every place once
+    date.setDayNumber(today.dayNumber() - days + place * days / count);
     int minute = static_cast<int>(i * 7 % 1440);
     int length = static_cast<int>(i % 90);
     record.clear();

@@ -153,6 +153,7 @@ int localCommand(int argc, char **argv) {
     Session session(terminal, store, clock, palette,
                     line.has("cp437") ? CharacterSet::Cp437 : CharacterSet::Utf8);
     session.setOutputHeld(true);
+    session.setScreenKept(false);
     // Without a message base the plug-ins run all the same and see no areas.
     std::string baseError;
     std::unique_ptr<SqliteMessageBase> messages =

@@ -210,6 +210,7 @@ int DoorRun::runCall() {
   DoorClock clock;
   Session session(*terminal, users, clock, palette, options.characters);
   session.setOutputHeld(true);
+  session.setScreenKept(false);
   if (!HostFiles::readConfig(folder.path(BbsFolder::configFile), session.configRecord, error))
     return fail(error);
   std::copy_n(caller.record().data(), BbsUser::recordSize, session.userRecord.begin());

@@ -326,6 +326,7 @@ int runCommand(int argc, char **argv) {
   clock.shown = moduleClock;
   Session session(terminal, users, clock, palette, options.characters);
   session.setOutputHeld(true);
+  session.setScreenKept(!options.screenPath.empty());
 
   std::string error;
   if (!users.read(number, session.userRecord.data())) {

@@ -127,6 +127,7 @@ int ServeNode::serve(Connection &connection) {
   Session session(terminal, store, clock, palette,
                   settings_.utf8 ? CharacterSet::Utf8 : CharacterSet::Cp437);
   session.setOutputHeld(true);
+  session.setScreenKept(false);
   std::string baseError;
   std::unique_ptr<SqliteMessageBase> messages =
       MessageBaseFolder::open(folder.directory(), true, baseError);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -208,7 +209,11 @@ bool TelnetTerminal::write(const std::string &bytes) {
   if (closed_ || limits_.stopped())
     return false;
   if (binaryOutput_) {
-    telnet_send(telnet_, bytes.data(), bytes.size());
+    // Only the byte 0xFF needs the codec (it is doubled); most texts hold none.
+    if (std::memchr(bytes.data(), 0xFF, bytes.size()) == nullptr)
+      sendRaw(bytes.data(), bytes.size());
+    else
+      telnet_send(telnet_, bytes.data(), bytes.size());
   } else {
     // The network's rule for a CR that ends no line: CR NUL.
     std::string text;

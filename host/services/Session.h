@@ -74,6 +74,9 @@ public:
   // The handlers registered for the kind; called once each by fireEvent.
   void fireEvent(int16_t kind);
   const ScreenModel &screen() const { return screenModel; }
+  // Whether output is drawn on the screen model as well (on by default); a host that never looks
+  // at screen() turns it off, so long screens cost only their sending.
+  void setScreenKept(bool on) { keepScreen = on; }
   // The caller's connection, with the session's held output in front of it: everything sent to
   // the caller goes through it, so it reaches him in order.
   Terminal &connection() { return terminal; }
@@ -191,6 +194,7 @@ private:
   AnsiTranslator translator;
   PlainFilter plainFilter;
   ScreenModel screenModel;
+  bool keepScreen = true;
   FILE *capture = nullptr;
 
   SessionEnd endReason = SessionEnd::None;

@@ -61,7 +61,8 @@ void Session::toTerminal(const std::string &bytes) {
 }
 
 void Session::deliver(const std::string &bytes) {
-  screenModel.feed(bytes);
+  if (keepScreen)
+    screenModel.feed(bytes);
   toTerminal(rawMode ? bytes : translator.translate(bytes));
 }
 
@@ -116,7 +117,8 @@ void Session::gotoXY(int16_t column, int16_t row) {
     return;
   std::string code = captureGotoXY(column, row);
   toCapture(code);
-  screenModel.gotoXY(column, row);
+  if (keepScreen)
+    screenModel.gotoXY(column, row);
   toTerminal(code);
 }
 
@@ -124,7 +126,8 @@ void Session::clearEol() {
   if (!outputGoesOn(1))
     return;
   toCapture(captureClearEol());
-  screenModel.clearEol();
+  if (keepScreen)
+    screenModel.clearEol();
   toTerminal(captureClearEol());
 }
 
@@ -204,9 +207,12 @@ int16_t Session::showFile(const char *name) {
   if (!rawMode) {
     std::string lines;
     lines.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i)
-      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-        lines.push_back(text[i]);
+    size_t from = 0;
+    for (size_t cr = text.find("\r\n"); cr != std::string::npos; cr = text.find("\r\n", from)) {
+      lines.append(text, from, cr - from);
+      from = cr + 1; // the line feed stays
+    }
+    lines.append(text, from, std::string::npos);
     text.swap(lines);
   }
   send(text, true);

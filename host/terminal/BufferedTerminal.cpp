@@ -51,6 +51,14 @@ bool BufferedTerminal::write(const std::string &bytes) {
       return !failed_;
     }
   }
+  if (pending_.size() + bytes.size() >= holdLimit) {
+    // A large text goes at once, after what is held, without being copied.
+    flush();
+    if (!failed_ && !inner_.write(bytes))
+      failed_ = true;
+    lastSend_ = Clock::now();
+    return !failed_;
+  }
   pending_ += bytes;
   sendIfDue();
   return !failed_;

@@ -78,7 +78,7 @@ TEST(BufferedTerminal, FlushSoonAfterAQuietLineSendsAtOnce) {
   EXPECT_EQ(inner.written(), "abc");
 }
 
-TEST(BufferedTerminal, ALargeHoldGoesOutAtTheLimitAndWithoutHoldingEveryWriteGoes) {
+TEST(BufferedTerminal, NoMoreThanTheLimitIsHeldAndWithoutHoldingEveryWriteGoes) {
   RecordingTerminal inner("");
   BufferedTerminal terminal(inner, longInterval);
   terminal.setHolding(true);
@@ -86,15 +86,20 @@ TEST(BufferedTerminal, ALargeHoldGoesOutAtTheLimitAndWithoutHoldingEveryWriteGoe
   std::string block(BufferedTerminal::holdLimit / 4, 'y');
   for (int i = 0; i < 4; ++i)
     terminal.write(block);
-  ASSERT_EQ(inner.writes.size(), 2u);
-  EXPECT_EQ(inner.writes[1].size(), BufferedTerminal::holdLimit);
+  // The fourth block would pass the limit: what is held goes, then the block itself.
+  ASSERT_EQ(inner.writes.size(), 3u);
+  EXPECT_EQ(inner.writes[1].size(), 3 * block.size());
+  EXPECT_EQ(inner.writes[2].size(), block.size());
+  terminal.write(std::string(BufferedTerminal::holdLimit * 3, 'w'));
+  EXPECT_EQ(inner.writes.size(), 4u) << "a large text goes at once, in one write";
   terminal.write("z");
   terminal.setHolding(false); // sends what is held
-  EXPECT_EQ(inner.writes.size(), 3u);
+  EXPECT_EQ(inner.writes.size(), 5u);
   terminal.write("1");
   terminal.write("2");
-  EXPECT_EQ(inner.writes.size(), 5u);
-  EXPECT_EQ(inner.written(), "x" + std::string(BufferedTerminal::holdLimit, 'y') + "z12");
+  EXPECT_EQ(inner.writes.size(), 7u);
+  EXPECT_EQ(inner.written(), "x" + std::string(BufferedTerminal::holdLimit, 'y') +
+                                 std::string(BufferedTerminal::holdLimit * 3, 'w') + "z12");
 }
 
 TEST(BufferedTerminal, WhatIsHeldGoesWhenTheTerminalEnds) {
