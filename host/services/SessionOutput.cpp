@@ -5,9 +5,9 @@
 #include "frame/kit/CaptureCodes.h"
 #include "frame/kit/DosFormat.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <strings.h>
+#include <vector>
 
 Session::Session(Terminal &terminal, UserStore &users, SessionClock &clock, const Palette &palette,
                  CharacterSet characterSet)
@@ -77,6 +77,10 @@ void Session::send(const std::string &bytes, bool fromPlugin) {
   }
   // 0x09 makes the caller press Enter before the rest is shown.
   size_t start = 0;
+  if (bytes.find('\t') == std::string::npos) {
+    deliver(bytes);
+    return;
+  }
   for (size_t tab = bytes.find('\t'); tab != std::string::npos; tab = bytes.find('\t', start)) {
     deliver(bytes.substr(start, tab - start));
     waitForEnter();
@@ -146,14 +150,6 @@ void Session::setColorCode(int16_t code) {
 
 namespace {
 
-bool readWhole(const std::string &path, std::string &text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
 // The file of that name in a folder, ignoring letter case.
 std::string findIn(const std::string &folder, const std::string &name) {
   DosPath::Resolved resolved;
@@ -196,25 +192,60 @@ int16_t Session::showFile(const char *name) {
     if (!found.empty())
       break;
   }
-  std::string text;
-  if (found.empty() || !readWhole(found, text))
+  std::FILE *file = found.empty() ? nullptr : std::fopen(found.c_str(), "rb");
+  if (file == nullptr)
     return 0;
-  size_t end = text.find('\x1a'); // DOS end-of-file mark
-  if (end != std::string::npos)
-    text.resize(end);
-  // Screen files end their lines with CR LF, and the host sends a line end as CR LF itself: a
-  // CR before a line feed goes (unless raw output passes the file as it is).
-  if (!rawMode) {
-    std::string lines;
-    lines.reserve(text.size());
-    size_t from = 0;
-    for (size_t cr = text.find("\r\n"); cr != std::string::npos; cr = text.find("\r\n", from)) {
-      lines.append(text, from, cr - from);
-      from = cr + 1; // the line feed stays
+  // The file goes out in blocks, so a long screen needs no memory of its size and reaches the
+  // caller while the rest is read. It ends at a DOS end-of-file mark. Screen files end their
+  // lines with CR LF, and the host sends a line end as CR LF itself: a CR before a line feed goes
+  // (unless raw output passes the file as it is); a CR at the end of a block waits for the next.
+  static constexpr size_t blockSize = 64 * 1024;
+  std::vector<char> block(blockSize);
+  std::string text;
+  bool heldCr = false;
+  bool atEnd = false;
+  while (!atEnd && endReason == SessionEnd::None) {
+    size_t size = std::fread(block.data(), 1, blockSize, file);
+    if (size == 0)
+      break;
+    const char *mark = static_cast<const char *>(std::memchr(block.data(), 0x1a, size));
+    if (mark != nullptr) {
+      size = static_cast<size_t>(mark - block.data());
+      atEnd = true;
     }
-    lines.append(text, from, std::string::npos);
-    text.swap(lines);
+    text.clear();
+    if (rawMode) {
+      text.assign(block.data(), size);
+    } else {
+      const char *from = block.data();
+      const char *end = from + size;
+      if (heldCr && (from == end || *from != '\n'))
+        text.push_back('\r');
+      heldCr = false;
+      while (from < end) {
+        const char *cr = static_cast<const char *>(std::memchr(from, '\r', end - from));
+        if (cr == nullptr) {
+          text.append(from, end);
+          break;
+        }
+        text.append(from, cr);
+        if (cr + 1 == end) {
+          // The last byte of the block: a line feed may follow in the next one.
+          if (atEnd)
+            text.push_back('\r');
+          else
+            heldCr = true;
+        } else if (cr[1] != '\n') {
+          text.push_back('\r');
+        }
+        from = cr + 1;
+      }
+    }
+    if (!text.empty())
+      send(text, true);
   }
-  send(text, true);
+  std::fclose(file);
+  if (heldCr)
+    send("\r", true);
   return 1;
 }

@@ -3,6 +3,9 @@
 #include "frame/kit/CaptureCodes.h"
 #include "host/terminal/Cp437.h"
 
+#include <cstdint>
+#include <cstring>
+
 std::string AnsiTranslator::colour(uint8_t attribute) const {
   return ansiAttribute(attribute);
 }
@@ -30,10 +33,29 @@ std::string AnsiTranslator::translate(const std::string &bytes) const {
   out.reserve(bytes.size() + 16);
   const char *data = bytes.data();
   size_t size = bytes.size();
+  const bool utf8 = characterSet == CharacterSet::Utf8;
   for (size_t i = 0; i < size;) {
     size_t run = i;
-    while (run < size && passes[static_cast<unsigned char>(data[run])])
+    // Eight bytes at a time while none of them needs a look: no byte below 0x20, and none from
+    // 0x7F on (UTF-8) or no 0x7F (raw CP437).
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    while (run < size) {
+      if (run + 8 <= size) {
+        std::uint64_t word;
+        std::memcpy(&word, data + run, sizeof word);
+        std::uint64_t below = (word - 0x20 * ones) & ~word & highs;
+        std::uint64_t other = utf8 ? ((word + ones) | word) & highs
+                                   : ((word ^ 0x7F * ones) - ones) & ~(word ^ 0x7F * ones) & highs;
+        if ((below | other) == 0) {
+          run += 8;
+          continue;
+        }
+      }
+      // A word with a byte to look at: one byte on, then words again.
+      if (!passes[static_cast<unsigned char>(data[run])])
+        break;
       ++run;
+    }
     out.append(data + i, run - i);
     if (run == size)
       break;

@@ -274,3 +274,37 @@ TEST_F(Services, HeldOutputReachesTheCallerWholeBeforeAKeyWaitAndPutCharMinusOne
 }
 
 } // namespace
+
+namespace {
+
+// Long screens go out in blocks: a CR LF cut by a block's end is still one line end, a lone CR
+// stays, and the DOS end-of-file mark ends the screen wherever it stands.
+TEST_F(Services, ALongScreenFileKeepsItsLineEndsAcrossBlocks) {
+  ASSERT_EQ(mkdir((folder + "/Screens").c_str(), 0755), 0);
+  const size_t block = 64 * 1024;
+  const struct {
+    std::string file;
+    std::string shown;
+  } cases[] = {
+      {std::string(block - 1, 'a') + "\r\nb\r\rc\r", std::string(block - 1, 'a') + "\nb\r\rc\r"},
+      {std::string(block - 2, 'a') + "\r\n\r\n", std::string(block - 2, 'a') + "\n\n"},
+      {std::string(block - 1, 'a') + "\r" + std::string(block, 'b'),
+       std::string(block - 1, 'a') + "\r" + std::string(block, 'b')},
+      {std::string(block - 1, 'a') + "\r\x1a\nafter", std::string(block - 1, 'a') + "\r"},
+      {std::string(3 * block, 'x') + "\r\n\x1a" + std::string(block, 'y'),
+       std::string(3 * block, 'x') + "\n"},
+  };
+  for (const auto &c : cases) {
+    std::ofstream(folder + "/Screens/LONG.ASC", std::ios::binary | std::ios::trunc) << c.file;
+    Session &s = start("");
+    EXPECT_EQ(s.showFile("LONG"), 1);
+    std::string sent = captured();
+    EXPECT_EQ(sent.size(), c.shown.size());
+    EXPECT_TRUE(sent == c.shown)
+        << "the screen differs from byte "
+        << std::mismatch(sent.begin(), sent.end(), c.shown.begin(), c.shown.end()).first -
+               sent.begin();
+  }
+}
+
+} // namespace
