@@ -428,21 +428,23 @@ int String::replace(const char *find, const char *with, bool caseSensitive, int 
   String result;
   int count = 0;
   int p = 0;
+  int copied = 0; // the bytes before p not yet in result
   while (p <= length_ - findLength) {
     if (matchesAt(buffer_ + p, find, findLength, caseSensitive)) {
+      result.appendBytes(buffer_ + copied, p - copied);
       result.append(with);
       ++count;
       p += findLength;
+      copied = p;
       if (maxCount != 0 && count >= maxCount) {
         break;
       }
     } else {
-      result.appendBytes(buffer_ + p, 1);
       ++p;
     }
   }
-  if (p < length_) {
-    result.appendBytes(buffer_ + p, length_ - p);
+  if (copied < length_) {
+    result.appendBytes(buffer_ + copied, length_ - copied);
   }
   *this = std::move(result);
   return count;

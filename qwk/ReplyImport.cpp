@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <string>
 
 namespace ReplyImport {
 
@@ -25,7 +26,7 @@ constexpr int blockSize = PacketHeader::blockSize;
 // read whole ends the text. Trailing blanks, tabs and line feeds go, and every 0xE3 becomes a line
 // feed.
 String readBody(DataFile &file, int textBlocks) {
-  String body;
+  std::string text;
   uint8_t block[blockSize];
   for (int i = 0; i < textBlocks; ++i) {
     if (file.read(block, blockSize) != blockSize)
@@ -33,9 +34,9 @@ String readBody(DataFile &file, int textBlocks) {
     int length = 0;
     while (length < blockSize && block[length] != 0)
       ++length;
-    for (int j = 0; j < length; ++j)
-      body.append(static_cast<char>(block[j]));
+    text.append(reinterpret_cast<const char *>(block), static_cast<size_t>(length));
   }
+  String body(text.c_str()); // no zero byte inside: each block was cut at its first
   body.trimRight();
   char lineEnd[2] = {static_cast<char>(PacketBody::lineEnd), 0};
   body.replace(lineEnd, "\n");

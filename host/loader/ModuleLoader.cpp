@@ -120,6 +120,9 @@ ModuleRun runModule(Session &session, const std::string &linuxPath,
   header->initEntry();
   if (session.ended() == SessionEnd::None)
     outcome.result = header->runEntry(static_cast<int16_t>(copies.size()), pointers.data());
+  // Posts still in a batch are stored when the plug-in returned, dropped when a hang-up or the
+  // time limit ended it in the middle (a reply packet half imported leaves the base as it was).
+  session.endPosts(session.ended() == SessionEnd::None);
   // From here on no service leaves through the early exit: the run entry is over.
   ServiceTable::activate(&session, nullptr);
   outcome.end = session.ended();
@@ -128,6 +131,7 @@ ModuleRun runModule(Session &session, const std::string &linuxPath,
   header->exitEntry();
   ServiceTable::activate(nullptr, nullptr);
   loader.unload();
+  session.endPosts(true); // what the exit entry or the handlers posted
   // What the host writes next goes to the caller after what the plug-in sent.
   session.flushOutput();
   return outcome;

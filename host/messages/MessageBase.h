@@ -44,6 +44,13 @@ public:
   virtual std::int32_t post(int area, StoredMessage &message,
                             Duplicates duplicates = Duplicates::post) = 0;
   virtual bool setAttributes(int area, std::int32_t number, std::uint32_t attributes) = 0;
+  // A batch of posts: from beginPosts() on, post() keeps its changes until endPosts(true) stores
+  // them all at once, or endPosts(false) (or a failed store) drops them all. A post that fails
+  // inside the batch leaves the others alone. False when the batch cannot begin (another is open,
+  // the base is locked) or cannot be stored. Without a batch every post is stored by itself.
+  virtual bool beginPosts() { return false; }
+  virtual bool endPosts(bool /*store*/) { return false; }
+  virtual bool inPosts() const { return false; }
 
   // Last-read pointers by area and user record number; 0 when none was set.
   virtual std::int32_t lastRead(int area, std::int32_t user) = 0;

@@ -91,7 +91,7 @@ SqliteMessageBase::~SqliteMessageBase() {
 
 void SqliteMessageBase::dropCaches() {
   batch_.clear();
-  areaCached_ = false;
+  areaCache_.clear();
 }
 
 bool SqliteMessageBase::fromBatch(int area, std::int32_t from, StoredMessage &message) {
@@ -205,9 +205,9 @@ MessageArea readAreaRow(sqlite3_stmt *row) {
 } // namespace
 
 bool SqliteMessageBase::readArea(int number, MessageArea &area) {
-  if (areaCached_ && areaCache_.number == number &&
-      nowMilliseconds() - areaTime_ <= cacheMilliseconds) {
-    area = areaCache_;
+  auto cached = areaCache_.find(number);
+  if (cached != areaCache_.end() && nowMilliseconds() - cached->second.time <= cacheMilliseconds) {
+    area = cached->second.area;
     return true;
   }
   static const std::string sql =
@@ -222,9 +222,7 @@ bool SqliteMessageBase::readArea(int number, MessageArea &area) {
     return false;
   }
   area = readAreaRow(query);
-  areaCache_ = area;
-  areaCached_ = true;
-  areaTime_ = nowMilliseconds();
+  areaCache_[number] = {area, nowMilliseconds()};
   return true;
 }
 
@@ -334,20 +332,53 @@ bool SqliteMessageBase::readMessage(int area, std::int32_t number, StoredMessage
   return true;
 }
 
-std::int32_t SqliteMessageBase::post(int area, StoredMessage &message, Duplicates duplicates) {
+bool SqliteMessageBase::beginPosts() {
+  if (database_ == nullptr || inPosts_) {
+    error_ = inPosts_ ? "a batch of posts is open already" : "the message base is not open";
+    return false;
+  }
+  if (!execute("BEGIN IMMEDIATE")) {
+    error_ = "cannot lock the message base: " + error_;
+    return false;
+  }
+  inPosts_ = true;
+  return true;
+}
+
+bool SqliteMessageBase::endPosts(bool store) {
+  if (!inPosts_)
+    return false;
+  inPosts_ = false;
   dropCaches();
+  if (store && execute("COMMIT"))
+    return true;
+  std::string why = error_;
+  // A failed COMMIT may leave the transaction open: it goes, with every post of the batch.
+  if (sqlite3_get_autocommit(database_) == 0)
+    execute("ROLLBACK");
+  error_ = store ? "cannot store the posts: " + why : "posts dropped";
+  return false;
+}
+
+std::int32_t SqliteMessageBase::post(int area, StoredMessage &message, Duplicates duplicates) {
+  // Posts change no area record: the area cache stays.
+  batch_.clear();
   if (database_ == nullptr) {
     error_ = "the message base is not open";
     return -1;
   }
-  // The write lock first: the next number and the insert happen under it.
-  if (!execute("BEGIN IMMEDIATE")) {
+  // The write lock first: the next number and the insert happen under it. Inside a batch the
+  // lock is held already and the post is a savepoint of its own.
+  const char *begin = inPosts_ ? "SAVEPOINT post" : "BEGIN IMMEDIATE";
+  const char *commit = inPosts_ ? "RELEASE post" : "COMMIT";
+  const char *rollback = inPosts_ ? "ROLLBACK TO post; RELEASE post" : "ROLLBACK";
+  if (!execute(begin)) {
     error_ = "cannot lock the message base: " + error_;
     return -1;
   }
   MessageArea defined;
   if (!readArea(area, defined)) {
-    execute("ROLLBACK");
+    execute(rollback);
     return -1;
   }
   if (duplicates == Duplicates::skip) {
@@ -355,7 +386,7 @@ std::int32_t SqliteMessageBase::post(int area, StoredMessage &message, Duplicate
         statement("SELECT 1 FROM messages WHERE area = ?1 AND sender = ?2 AND subject = ?3 AND "
                   "recipient = ?4 AND body = ?5 LIMIT 1");
     if (same == nullptr) {
-      execute("ROLLBACK");
+      execute(rollback);
       return -1;
     }
     Reset reset(same);
@@ -367,13 +398,13 @@ std::int32_t SqliteMessageBase::post(int area, StoredMessage &message, Duplicate
     sqlite3_bind_blob(same, 5, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
     int found = sqlite3_step(same);
     if (found == SQLITE_ROW) {
-      execute("ROLLBACK");
+      execute(rollback);
       error_ = "the area already holds this message";
       return duplicate;
     }
     if (found != SQLITE_DONE) {
       fail("cannot look for the message");
-      execute("ROLLBACK");
+      execute(rollback);
       return -1;
     }
   }
@@ -403,8 +434,8 @@ std::int32_t SqliteMessageBase::post(int area, StoredMessage &message, Duplicate
     if (!stored)
       fail("cannot store the message");
   }
-  if (!stored || !execute("COMMIT")) {
-    execute("ROLLBACK");
+  if (!stored || !execute(commit)) {
+    execute(rollback);
     return -1;
   }
   message.area = area;

@@ -41,6 +41,11 @@ public:
   std::int32_t post(int area, StoredMessage &message,
                     Duplicates duplicates = Duplicates::post) override;
   bool setAttributes(int area, std::int32_t number, std::uint32_t attributes) override;
+  // The batch is one IMMEDIATE transaction: it holds the write lock until its end, so it is for
+  // work that ends soon (a reply packet); each post in it is a savepoint.
+  bool beginPosts() override;
+  bool endPosts(bool store) override;
+  bool inPosts() const override { return inPosts_; }
 
   std::int32_t lastRead(int area, std::int32_t user) override;
   bool setLastRead(int area, std::int32_t user, std::int32_t id) override;
@@ -57,7 +62,8 @@ private:
   // Readers walk an area message by message and take each text and the area record as they go
   // (the QWK packer does this for every new message). So that such a walk costs one query per
   // batch instead of three per message, a forward find reads the next batchSize messages at once
-  // and later finds, text reads and area reads within cacheSeconds are answered from memory.
+  // and later finds, text reads and area reads within cacheSeconds are answered from memory
+  // (the area records by number, so a walk over several areas keeps them all).
   // Texts never change and new messages only come after the last number, so a batch stays right;
   // only attributes and area records may lag by up to cacheSeconds behind another node's change.
   // This connection's own changes drop the caches at once.
@@ -69,10 +75,13 @@ private:
   int batchArea_ = 0;
   std::int32_t batchFrom_ = 0;
   std::int64_t batchTime_ = 0;
-  bool areaCached_ = false;
-  MessageArea areaCache_;
-  std::int64_t areaTime_ = 0;
+  struct CachedArea {
+    MessageArea area;
+    std::int64_t time;
+  };
+  std::map<int, CachedArea> areaCache_;
 
+  bool inPosts_ = false;
   sqlite3 *database_ = nullptr;
   std::map<const char *, sqlite3_stmt *> statements_;
   std::string error_;

@@ -154,6 +154,16 @@ public:
   // without the caller's write access to the area.
   int16_t postNotice(const char *from, const char *to, const char *subject, int16_t area,
                      int16_t isPrivate);
+  // The caller's posts that follow each other without a wait for him in between (a reply
+  // packet's replies) are one transaction of the message base: the first post opens it, and it
+  // is stored before the session waits for a key, runs a host function, stores a last-read
+  // pointer or a plug-in's notice, when the plug-in ends, or at the next post once it has stood
+  // open for postBatchSeconds. A post that fails leaves the others alone. When the plug-in is
+  // ended by a hang-up or the time limit inside such a batch, endPosts(false) drops it: the base
+  // is as before the batch. A batch that cannot be stored is dropped whole, logged, and the
+  // caller is told.
+  void endPosts(bool store);
+  static constexpr int postBatchSeconds = 5;
 
   // The next postMessage skips a message its area already holds and answers postDuplicate.
   void skipNextDuplicate() { skipDuplicatePost = true; }
@@ -223,6 +233,9 @@ private:
   std::map<const uint8_t *, int32_t> readRecords; // buffer -> record number read into it
   std::vector<PendingWrites::Write> stagedWrites; // waiting for the next store of the records
   std::string messageToPost;                      // HostSetMessageText
+  std::string heldLog;                            // log lines of an open batch of posts
+  int64_t postsSince = 0;                         // when the open batch of posts began
+  void writeLog();
   bool hasMessageToPost = false;
   int32_t replyToPost = 0; // HostSetReplyTo
   bool skipDuplicatePost = false; // host function 61: the next post skips a duplicate

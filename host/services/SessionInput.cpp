@@ -12,8 +12,9 @@ void Session::endSession(SessionEnd reason) {
 
 int Session::key() {
   lastKeySeconds = clock.seconds();
-  // The caller sees everything before he is asked (the terminal's read sends it as well; the
-  // capture goes along).
+  // The posts so far are stored, and the caller sees everything before he is asked (the
+  // terminal's read sends it as well; the capture goes along).
+  endPosts(true);
   flushOutput();
   for (;;) {
     if (endReason != SessionEnd::None)

@@ -99,6 +99,7 @@ int32_t Session::getLastRead(int16_t area, int32_t user) {
 }
 
 void Session::setLastRead(int16_t area, int32_t user, int32_t message) {
+  endPosts(true); // a pointer is stored by itself, never dropped with posts
   if (messages != nullptr && !messages->setLastRead(area, user, message))
     logText(0, "HostSetLastRead: " + messages->lastError());
 }
@@ -248,6 +249,14 @@ int16_t Session::post(Poster poster, const char *from, const char *to, const cha
   MessageBase::Duplicates duplicates =
       skipDuplicatePost ? MessageBase::Duplicates::skip : MessageBase::Duplicates::post;
   skipDuplicatePost = false;
+  // The caller's posts in a row share one transaction (see Session.h): the first opens it; one
+  // that has stood open too long is stored first. A plug-in's notice (what a bank did) is
+  // stored by itself, never dropped with the caller's posts.
+  if (poster == Poster::plugin ||
+      (messages->inPosts() && clock.seconds() - postsSince >= postBatchSeconds))
+    endPosts(true);
+  if (poster == Poster::caller && !messages->inPosts() && messages->beginPosts())
+    postsSince = clock.seconds();
   int32_t number = messages->post(area, message, duplicates);
   if (number == MessageBase::duplicate)
     return HostCall::postDuplicate;
@@ -256,4 +265,16 @@ int16_t Session::post(Poster poster, const char *from, const char *to, const cha
     return -1;
   }
   return static_cast<int16_t>(std::min<int32_t>(number, INT16_MAX));
+}
+
+void Session::endPosts(bool store) {
+  if (messages == nullptr || !messages->inPosts()) {
+    writeLog();
+    return;
+  }
+  if (!messages->endPosts(store) && store) {
+    logText(0, "HostPostMessage: " + messages->lastError());
+    hostText("\x01The messages just written could not be stored!\x07\n");
+  }
+  writeLog();
 }

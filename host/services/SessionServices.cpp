@@ -148,7 +148,9 @@ int16_t Session::fuzzyMatch(const char *text, const char *pattern, int16_t perce
 }
 
 int16_t Session::runFunction(int16_t number, const char *option) {
-  // Programs and transfers may talk to the caller themselves: what the plug-in sent goes first.
+  // Programs and transfers may talk to the caller themselves: what the plug-in sent goes first,
+  // and what it posted is stored.
+  endPosts(true);
   flushOutput();
   return HostFunctions::run(*this, number, option);
 }
@@ -166,13 +168,26 @@ void Session::logText(int16_t level, const std::string &text) {
   for (char &c : line)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
       c = '?';
-  FILE *file = std::fopen(logPath.c_str(), "a");
-  if (file == nullptr)
-    return;
   LocalTime t = clock.now();
-  std::fprintf(file, "%04d-%02d-%02d %02d:%02d:%02d node %d %c %s\n", t.year, t.month, t.day,
-               t.hour, t.minute, t.second, node, level == 0 ? '!' : '>', line.c_str());
-  std::fclose(file);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d node %d %c ", t.year, t.month,
+                t.day, t.hour, t.minute, t.second, node, level == 0 ? '!' : '>');
+  heldLog += stamp + line + "\n";
+  // The lines of a batch of posts go to the log with the batch (a reply packet logs one line a
+  // reply: one write instead of thousands).
+  if (messages == nullptr || !messages->inPosts())
+    writeLog();
+}
+
+void Session::writeLog() {
+  if (heldLog.empty() || logPath.empty())
+    return;
+  FILE *file = std::fopen(logPath.c_str(), "a");
+  if (file != nullptr) {
+    std::fwrite(heldLog.data(), 1, heldLog.size(), file);
+    std::fclose(file);
+  }
+  heldLog.clear();
 }
 
 void Session::registerHandler(int16_t kind, HostEventHandler handler, void *data) {

@@ -3,6 +3,7 @@
 
 #include "host/messages/SqliteMessageBase.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -144,5 +145,72 @@ TEST_F(Messages, DownloadsWithTheLocalProtocolWriteTheTransferLog) {
   EXPECT_EQ(captured(), "result=-1\n");
 }
 #endif
+
+} // namespace
+
+namespace {
+
+int storedCount(const std::string &path) {
+  SqliteMessageBase other; // another node's view of the base
+  return other.open(path) ? other.messageCount(1) : -1;
+}
+
+// Posts in a row are one transaction: another node sees none of them until the session waits
+// for the caller, then all; a post that fails takes none of the others with it.
+TEST_F(Messages, PostsInARowAreStoredTogetherBeforeTheNextKeyWait) {
+  Session &s = start("x");
+  s.messages = &base;
+  for (int i = 0; i < 3; ++i) {
+    s.setMessageText("reply");
+    EXPECT_EQ(s.postMessage("Ann Lee", "All", "Re", 1, 0), 4 + i);
+  }
+  s.setMessageText("reply");
+  EXPECT_EQ(s.postMessage("Ann Lee", "All", "Re", 9, 0), -1); // no area 9
+  EXPECT_EQ(storedCount(folder + "/Messages.db"), 3) << "nothing is stored before the wait";
+  std::string log;
+  std::ifstream(folder + "/Tvxhost.Log") >> log;
+  EXPECT_TRUE(log.empty()) << "the batch's log lines go with it";
+  EXPECT_EQ(s.waitKey("X"), 'X');
+  EXPECT_EQ(storedCount(folder + "/Messages.db"), 6);
+  EXPECT_EQ(logLines().size(), 1u); // the refused post
+  StoredMessage last;
+  ASSERT_TRUE(base.readMessage(1, 6, last));
+  EXPECT_EQ(last.text, "reply");
+}
+
+// A plug-in that returns has its posts stored; one ended by a hang-up in the middle of its posts
+// leaves the base as it was, and a later post starts afresh.
+// A connection that is gone from the start: output finds it out after a few lines.
+class GoneTerminal : public ScriptedTerminal {
+public:
+  GoneTerminal() : ScriptedTerminal("") {}
+  bool hasHungUp() override { return true; }
+};
+
+TEST_F(Messages, AHangUpInTheMiddleOfPostsLeavesTheBaseAsItWas) {
+  start("");
+  session.reset();
+  terminal = std::make_unique<GoneTerminal>();
+  session = std::make_unique<Session>(*terminal, users, clock, palette, CharacterSet::Utf8);
+  users.read(1, session->userRecord.data());
+  session->userNumber = 1;
+  session->bbsDirectory = folder;
+  session->logPath = folder + "/Tvxhost.Log";
+  session->messages = &base;
+  ModuleRun outcome = run({"posts"});
+  ASSERT_TRUE(outcome.loaded) << outcome.error;
+  EXPECT_EQ(outcome.end, SessionEnd::HangUp);
+  // Output to a caller who is gone ends the plug-in; its two posts were not stored.
+  EXPECT_EQ(storedCount(folder + "/Messages.db"), 3);
+  std::vector<std::string> log = logLines();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "> probe: posted"), 1);
+
+  Session &s = start("x");
+  s.messages = &base;
+  s.setMessageText("again");
+  EXPECT_EQ(s.postMessage("Ann Lee", "All", "Re", 1, 0), 4);
+  s.waitKey("X");
+  EXPECT_EQ(storedCount(folder + "/Messages.db"), 4);
+}
 
 } // namespace

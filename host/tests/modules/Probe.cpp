@@ -64,6 +64,18 @@ void flood() {
   HostLog(1, "probe: flood done");
 }
 
+// Posts three replies in a row to area 1 (the third to area 9, which does not exist), then sends
+// lines until the caller is gone, as a reply import that loses its caller half-way.
+void posts() {
+  for (int i = 1; i <= 3; ++i) {
+    HostSetMessageText("reply");
+    HostPrintf("post %d=%d\n", i, HostPostMessage("Ann Lee", "All", "Re", i == 3 ? 9 : 1, 0));
+  }
+  HostLog(1, "probe: posted");
+  for (long i = 0; i < 20000; ++i)
+    HostPrintf("tick %ld\n", i);
+}
+
 void showOutput() {
   HostPrintf("\x0c\x01Red\x07 grey \xC4\xB3\n");
   HostSetColorCode(4);
@@ -211,6 +223,8 @@ int pluginMain(int count, char **words) {
     showFolders();
   else if (std::strcmp(what, "flood") == 0)
     flood();
+  else if (std::strcmp(what, "posts") == 0)
+    posts();
   else if (std::strcmp(what, "clock") == 0)
     showClock();
   else if (std::strcmp(what, "output") == 0)
