@@ -30,7 +30,8 @@ const PassTable passTable;
 std::string AnsiTranslator::translate(const std::string &bytes) const {
   const bool *passes = passTable.passes[characterSet == CharacterSet::Utf8 ? 1 : 0];
   std::string out;
-  out.reserve(bytes.size() + 16);
+  if (bytes.size() > 8)
+    out.reserve(bytes.size() + bytes.size() / 16 + 16); // short texts fit the string itself
   const char *data = bytes.data();
   size_t size = bytes.size();
   const bool utf8 = characterSet == CharacterSet::Utf8;
