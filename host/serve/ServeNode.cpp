@@ -24,6 +24,8 @@ volatile std::sig_atomic_t ServeNode::stopRequested = 0;
 
 namespace {
 
+// The least time the reports the client agreed to send (window size, speed, type) are waited
+// for after the probe; the wait ends as soon as they are in.
 constexpr int negotiationMilliseconds = 300;
 // The terminal's own idle limit lies a little behind the session's, so that the session (which
 // logs it) normally notices first; the terminal's covers the password prompts.
@@ -103,7 +105,7 @@ int ServeNode::run() {
   // them: a client that answers both waits for neither time.
   Connection connection;
   connection.abilities = TerminalProbe::detect(terminal, settings_.probeMilliseconds);
-  terminal.settleNegotiation(negotiationMilliseconds);
+  terminal.settleNegotiation(std::max(negotiationMilliseconds, settings_.probeMilliseconds));
   connection.terminal = &terminal;
   connection.limits = &limits;
   connection.columns = terminal.columns();
