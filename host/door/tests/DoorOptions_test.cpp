@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,13 @@ TEST(DoorOptions, BadWordsAreNamed) {
     EXPECT_FALSE(parse(c.words, options, error)) << c.mentions;
     EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
   }
+}
+
+TEST(DoorOptions, ARelativeFolderIsResolvedOnce) {
+  DoorOptions options;
+  std::string error;
+  ASSERT_TRUE(parse({"--dir", "bbs", "-D", "/n/door32.sys", "m"}, options, error)) << error;
+  EXPECT_EQ(options.directory, std::filesystem::current_path().string() + "/bbs");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -128,4 +129,14 @@ TEST(ServeSettings, TheGuardsHaveDefaultsAndTheirWords) {
   ServeSettings refused;
   EXPECT_FALSE(parse({"--no-telnet"}, refused, error));
   EXPECT_NE(error.find("--ssh"), std::string::npos) << error;
+}
+
+TEST(ServeSettings, ARelativeFolderIsResolvedOnce) {
+  ServeSettings settings;
+  std::string error;
+  std::string here = std::filesystem::current_path().string();
+  ASSERT_TRUE(parse({"--dir", "demo-bbs/"}, settings, error)) << error;
+  EXPECT_EQ(settings.directory, here + "/demo-bbs");
+  ASSERT_TRUE(parse({"--dir", "./a/../demo-bbs"}, settings, error)) << error;
+  EXPECT_EQ(settings.directory, here + "/demo-bbs");
 }
