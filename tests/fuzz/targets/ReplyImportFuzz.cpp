@@ -1,7 +1,7 @@
 // The reply packet import over any .MSG file, through the real import against the door tests'
 // fake message base: it must end, post only into areas that exist and allow writing, always in
 // the caller's name, never to the door's control name, private in a private-only area, and
-// never more replies than the file has header blocks.
+// never more replies than the file has header blocks; the same with QWKE on.
 #include "common/String.h"
 #include "frame/testing/TestHost.h"
 #include "qwk/DoorContext.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-void fuzzReplyImport(const uint8_t *data, size_t size) {
+void importOnce(const uint8_t *data, size_t size, bool qwke) {
   Scratch::makeFolder("QWKREPLY");
   TestHost host;
   FakeMessageBase base(host);
@@ -26,6 +26,7 @@ void fuzzReplyImport(const uint8_t *data, size_t size) {
   base.addArea(1000, "Last");
 
   DoorContext door(host.userRecord.data());
+  door.settings.setQwke(qwke); // QWKE also reads the head lines of each reply
   door.packetId = "TALVDEMO";
   door.work.setBase("C:\\QWKREPLY\\");
   door.work.make();
@@ -36,8 +37,9 @@ void fuzzReplyImport(const uint8_t *data, size_t size) {
 
   const size_t headerBlocks = size >= 128 ? (size - 128) / 128 : 0;
   FUZZ_CHECK(base.posts.size() <= headerBlocks, "more replies posted than header blocks");
-  bool idMatches = size >= 8 && String(std::string(reinterpret_cast<const char *>(data), 8).c_str())
-                                        .compare("TALVDEMO") == 0;
+  bool idMatches =
+      size >= 8 &&
+      String(std::string(reinterpret_cast<const char *>(data), 8).c_str()).compare("TALVDEMO") == 0;
   if (!idMatches)
     FUZZ_CHECK(base.posts.empty(), "posted from a file without the packet id");
   for (const FakePost &post : base.posts) {
@@ -54,6 +56,11 @@ void fuzzReplyImport(const uint8_t *data, size_t size) {
   FUZZ_CHECK(host.output().find("Press [\x03"
                                 "Enter\x07] to continue.\t") != std::string::npos,
              "the import ends without its prompt");
+}
+
+void fuzzReplyImport(const uint8_t *data, size_t size) {
+  importOnce(data, size, false);
+  importOnce(data, size, true);
 }
 
 FuzzRegistration registration("reply_import", fuzzReplyImport);
