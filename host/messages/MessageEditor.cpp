@@ -1,6 +1,10 @@
 #include "host/messages/MessageEditor.h"
 
 #include <cstdio>
+
+#include "common/DataFile.h"
+#include "common/DosPath.h"
+#include "common/System.h"
 #include <dirent.h>
 #include <fstream>
 #include <strings.h>
@@ -39,10 +43,11 @@ const char *helpText = "\x06On a line of its own: \x03/S\x06 saves, \x03/A\x06 a
 
 bool MessageEditor::readInfo(const std::string &directory, std::vector<std::string> &lines) {
   lines.assign(6, std::string());
-  std::vector<std::string> found = matchingEntries(directory, infoFile);
-  if (found.empty())
+  // Of several spellings the one the plug-in's DOS path names (DosPath::findEntry).
+  std::string entry;
+  if (!DosPath::findEntry(directory, infoFile, entry))
     return false;
-  std::ifstream file(found.front(), std::ios::binary);
+  std::ifstream file(directory + "/" + entry, std::ios::binary);
   if (!file)
     return false;
   std::string line;
@@ -87,12 +92,21 @@ void MessageEditor::listText() const {
 }
 
 bool MessageEditor::save(const std::string &path) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  for (const std::string &line : lines_)
-    file << line << "\r\n";
+  // Through the sharing layer the plug-in reads it with: held deny all while it is written.
+  std::string absolute =
+      path.empty() || path[0] == '/' ? path : System::currentDirectory() + "/" + path;
+  DataFile file;
+  bool written = file.open(absolute.c_str(), DataFile::modeCreate | DataFile::modeWrite, 4096);
+  for (const std::string &line : lines_) {
+    if (!written)
+      break;
+    auto length = static_cast<std::uint16_t>(line.size());
+    written = file.write(line.data(), length) == length && file.write("\r\n", 2) == 2;
+  }
+  written = written && file.flush() == 0;
   file.close();
-  if (!file) {
-    std::remove(path.c_str());
+  if (!written) {
+    std::remove(absolute.c_str());
     return false;
   }
   return true;
