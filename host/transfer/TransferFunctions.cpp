@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "common/DataFile.h"
 #include "common/DosPath.h"
 
 namespace {
@@ -30,9 +31,12 @@ void writeLog(const std::string &dosPath, const std::string &line, const Transfe
     log.push_back("transfer: no log written: " + why);
     return;
   }
-  std::ofstream file(resolved.linuxPath, std::ios::binary | std::ios::trunc);
-  file << line << "\r\n";
-  if (!file)
+  // Through the sharing layer the plug-in reads it with.
+  std::string text = line + "\r\n";
+  auto length = static_cast<std::uint16_t>(text.size());
+  DataFile file;
+  if (!file.open(resolved.linuxPath.c_str(), DataFile::modeCreate | DataFile::modeWrite) ||
+      file.write(text.data(), length) != length || file.flush() != 0)
     log.push_back("transfer: cannot write the log " + dosPath);
 }
 
