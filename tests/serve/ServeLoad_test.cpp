@@ -3,6 +3,7 @@
 // dropped connection. Afterwards the books must balance to the minute.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -173,25 +174,37 @@ protected:
     }
   }
 
-  // Starts HoraUtil on the BBS with the words after the program name; the pid.
+  // Starts HoraUtil on the BBS with the words after the program name; the pid. Everything the
+  // child needs is made before the fork: the callers' threads run on meanwhile, so the child
+  // only calls what is safe after a fork in a process with threads.
   pid_t startHoraUtil(const std::vector<std::string> &words) {
     std::string program = ServerProcess::buildDirectory() + "/horautil/horautil";
     std::vector<std::string> all = {program};
     all.insert(all.end(), words.begin(), words.end());
-    std::string drives = "C=" + server_.bbsDirectory();
+    std::vector<char *> argv;
+    for (std::string &word : all)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> settings = {"HORAVEX=C:\\", "TALVENIX=C:\\",
+                                         "TVX_DRIVES=C=" + server_.bbsDirectory()};
+    for (char **variable = environ; *variable != nullptr; ++variable) {
+      std::string entry = *variable;
+      if (entry.rfind("HORAVEX=", 0) != 0 && entry.rfind("TALVENIX=", 0) != 0 &&
+          entry.rfind("TVX_DRIVES=", 0) != 0)
+        settings.push_back(entry);
+    }
+    std::vector<char *> envp;
+    for (std::string &entry : settings)
+      envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
     pid_t child = fork();
     if (child == 0) {
-      std::vector<char *> argv;
-      for (std::string &word : all)
-        argv.push_back(word.data());
-      argv.push_back(nullptr);
-      setenv("HORAVEX", "C:\\", 1);
-      setenv("TALVENIX", "C:\\", 1);
-      setenv("TVX_DRIVES", drives.c_str(), 1);
-      freopen("/dev/null", "w", stdout);
-      execv(program.c_str(), argv.data());
+      dup2(devNull, 1);
+      execve(program.c_str(), argv.data(), envp.data());
       _exit(127);
     }
+    close(devNull);
     return child;
   }
 
