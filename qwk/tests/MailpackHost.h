@@ -126,7 +126,8 @@ protected:
         area = {static_cast<char>(reply.area & 0xFF), static_cast<char>(reply.area >> 8)};
       std::string number =
           reply.numberField.empty() ? std::to_string(reply.area) : reply.numberField;
-      packet += " " + field(number, 7) + "12-20-26" + "10:30" + field(reply.to, 25) +
+      packet += ' ';
+      packet += field(number, 7) + "12-20-26" + "10:30" + field(reply.to, 25) +
                 field(reply.from, 25) + field(reply.subject, 25) + std::string(12, ' ') +
                 std::string(8, ' ') + field(std::to_string(blocks + 1), 6) + "\xE1" + area + "   " +
                 text;
