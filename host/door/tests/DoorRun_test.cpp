@@ -67,6 +67,9 @@ TEST_F(DoorRunTest, ACallOverAPtyWithScriptedKeys) {
   door.send("B");
   ASSERT_TRUE(door.waitFor("red")) << door.output();
   EXPECT_NE(door.output().find("\xFF\xC4"), std::string::npos) << "CP437 by default, 0xFF single";
+  // The drop file's node 2 works in its own folder of our BBS.
+  door.send("F");
+  EXPECT_TRUE(door.waitFor("base=C:\\Nodes\\2\\ current=" + bbs + "/Nodes/2\r\n")) << door.output();
   door.send("Q");
   ASSERT_TRUE(door.waitFor("bye\r\n"));
   EXPECT_EQ(door.exitCode(), 0);

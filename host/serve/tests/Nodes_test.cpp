@@ -392,6 +392,13 @@ TEST_F(Nodes, AKilledServerLeavesNoNodeBehindAndStartedAgainUsesOnlyFreeNodes) {
   ASSERT_TRUE(liisa);
   EXPECT_TRUE(server_.waitForLog("node 2 > Liisa Virta logged on")) << server_.log();
   EXPECT_TRUE(server_.waitForLog("node 1 is in use by another process")) << server_.log();
+  // A console call may not take a node the server's caller has.
+  std::string refused = CallerSide::commandOutput(quoted(ServerProcess::hostProgram()) +
+                                                  " local --dir " + quoted(server_.bbsDirectory()) +
+                                                  " --node 2 </dev/null 2>&1; echo exit $?");
+  EXPECT_NE(refused.find("tvxhost local: node 2 is in use by another process\nexit 1\n"),
+            std::string::npos)
+      << refused;
   // Two lines, both in use: the next caller hears they are busy.
   TelnetTestClient olli;
   ASSERT_TRUE(olli.connect(server_.port()));

@@ -1,7 +1,9 @@
 // A module for the door's tests. It greets the caller with what the host lent it, then obeys
 // keys until Q: A echoes, M marks the record, T takes 30 minutes, W gives 15, L reads a line,
-// B sends 0xFF and CP437, S prints without end (until the caller is gone).
+// B sends 0xFF and CP437, S prints without end (until the caller is gone), F tells its folders.
 #include "frame/Plugin.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -25,7 +27,7 @@ int pluginMain(int, char **) {
              reinterpret_cast<const char *>(user + 4), user[0x60] | user[0x61] << 8, HostTimeLeft(),
              hostUser().hasGraphics() ? 1 : 0, HostRipActive());
   for (;;) {
-    int16_t key = HostWaitKey("ABLMSTWQ");
+    int16_t key = HostWaitKey("ABFLMSTWQ");
     switch (key) {
     case 'A':
       HostPrintf("key A\n");
@@ -33,6 +35,12 @@ int pluginMain(int, char **) {
     case 'B':
       HostPrintf("\xFF\xC4\x01red\x07\n");
       break;
+    case 'F': {
+      char current[4096];
+      HostPrintf("base=%s current=%s\n", hostBaseDirectory(),
+                 getcwd(current, sizeof current) != nullptr ? current : "?");
+      break;
+    }
     case 'L': {
       char line[21];
       HostInput(line, 20, 0);
