@@ -127,7 +127,7 @@ int localCommand(int argc, char **argv) {
     options.speed = static_cast<std::int32_t>(number);
   }
 
-  BbsFolder folder(BbsFolder::absolute(line.value("dir", ".")));
+  BbsFolder folder(line.value("dir", "."));
   if (!folder.holdsBbs()) {
     std::fprintf(stderr, "tvxhost local: %s holds no BBS (no %s); make one with tvxhost init\n",
                  folder.directory().c_str(), BbsFolder::configFile);

@@ -59,7 +59,7 @@ const char *endName(SessionEnd end, bool idle) {
 } // namespace
 
 DoorRun::DoorRun(DoorOptions options)
-    : options(std::move(options)), folder(BbsFolder::absolute(this->options.directory)) {}
+    : options(std::move(options)), folder(this->options.directory) {}
 
 DoorRun::~DoorRun() {
   terminal.reset();

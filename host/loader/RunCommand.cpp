@@ -254,7 +254,7 @@ int runCommand(int argc, char **argv) {
   if (parsed != 0)
     return parsed < 0 ? 0 : parsed;
 
-  BbsFolder folder(BbsFolder::absolute(options.directory));
+  BbsFolder folder(options.directory);
   if (!folder.holdsBbs()) {
     std::fprintf(stderr, "tvxhost run: %s holds no BBS (no %s); make one with tvxhost init %s\n",
                  options.directory.c_str(), BbsFolder::configFile, options.directory.c_str());

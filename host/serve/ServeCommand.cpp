@@ -62,8 +62,6 @@ int serveCommand(int argc, char **argv) {
     std::fputs(serveUsage, stdout);
     return 0;
   }
-  // Every node works in its own folder: the BBS folder is named absolutely.
-  settings.directory = BbsFolder::absolute(settings.directory);
   BbsFolder folder(settings.directory);
   if (!folder.holdsBbs()) {
     std::fprintf(stderr, "tvxhost serve: %s holds no BBS (no %s); make one with tvxhost init\n",
