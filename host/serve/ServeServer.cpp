@@ -284,13 +284,13 @@ void ServeServer::place(Waiting caller, bool mayWait) {
     _exit(result);
   }
   close(caller.socket);
-  // The node process shares the locked file and keeps the node; the server needs no copy.
-  claimed.close();
   if (child < 0) {
     nodes_.release(-1);
     log(node, true, std::string("cannot start a node process: ") + std::strerror(errno));
     return;
   }
+  // The node process shares the locked file and keeps the node; the server needs no copy.
+  claimed.close();
   nodes_.assign(node, child);
   addresses_[child] = caller.address;
 }
