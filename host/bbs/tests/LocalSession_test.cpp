@@ -22,6 +22,7 @@ constexpr int timeBalanceOffset = 0x384;
 struct RunCall {
   std::string path;
   std::vector<std::string> words;
+  std::string baseDirectory; // what the session lends the plug-in
 };
 
 class LocalSessionTest : public ::testing::Test {
@@ -68,9 +69,9 @@ protected:
   size_t logSize = 0;
   std::string output;
   std::vector<RunCall> runs;
-  LocalSession::ModuleRunner runner = [this](Session &, const std::string &path,
+  LocalSession::ModuleRunner runner = [this](Session &session, const std::string &path,
                                              const std::vector<std::string> &words, std::string &) {
-    runs.push_back({path, words});
+    runs.push_back({path, words, session.baseDirectory});
     return true;
   };
 };
@@ -129,7 +130,9 @@ TEST_F(LocalSessionTest, AHangUpInTheMenuStillStoresTheCall) {
 TEST_F(LocalSessionTest, TheMenuRunsThePluginsThatArePresent) {
   placeModule("lastcall.so");
   placeModule("horavex.so");
-  EXPECT_EQ(call("Sysop\rdemo\rLXCDG"), 0);
+  LocalSession::Options options;
+  options.node = 4;
+  EXPECT_EQ(call("Sysop\rdemo\rLXCDG", options), 0);
   EXPECT_NE(output.find("Lastcall"), std::string::npos);
   EXPECT_NE(output.find("Horavex CHECK"), std::string::npos);
   ASSERT_EQ(runs.size(), 3u) << "X is no entry";
@@ -139,6 +142,9 @@ TEST_F(LocalSessionTest, TheMenuRunsThePluginsThatArePresent) {
   EXPECT_EQ(std::filesystem::path(runs[1].path).filename(), "horavex.so");
   EXPECT_EQ(runs[1].words, (std::vector<std::string>{runs[1].words[0], "CHECK"}));
   EXPECT_EQ(runs[2].words, (std::vector<std::string>{runs[1].words[0], "DEPOSIT"}));
+  // The plug-ins' base directory is the node's own folder.
+  for (const RunCall &run : runs)
+    EXPECT_EQ(run.baseDirectory, "C:\\Nodes\\4\\");
 }
 
 TEST_F(LocalSessionTest, ChangesOfThePluginAndOfAnotherNodeBothStay) {
