@@ -103,6 +103,16 @@ FileTransfer::Run FileTransfer::runProtocol(const std::vector<std::string> &argv
       if (moved <= 0)
         break;
     }
+    // The caller's own protocol program may still be finishing its session (the last frames it
+    // sends, the last bytes it reads). Until the line has been quiet for a moment (bounded), what
+    // it sends is dropped, and the host's next text waits, so that text reaches the caller's
+    // screen and not a program that is about to end.
+    for (int round = 0; !callerGone && round < 8; ++round) {
+      int moved = connection_.relay(ends[0], 500);
+      callerGone = moved < 0;
+      if (moved <= 0)
+        break;
+    }
     if (!callerGone)
       connection_.relay(-1, 0); // the transfer is over
     close(ends[0]);
