@@ -210,28 +210,23 @@ protected:
 
   // Runs the groups of HoraUtil commands in turn until stop, the commands of a group at once;
   // counts the runs and the runs that did not end with exit code 0.
-  void runHoraUtil(const std::atomic<bool> &stop,
-                   const std::vector<std::vector<std::vector<std::string>>> &groups, int &runs,
+  // Each group of HoraUtil runs once, in order, the runs of a group at the same moment.
+  void runHoraUtil(const std::vector<std::vector<std::vector<std::string>>> &groups, int &runs,
                    int &failures) {
     // MNT needs a bankbook: the first deposit makes it.
-    for (int i = 0; i < 200 && !stop && bankbook().empty(); ++i)
+    for (int i = 0; i < 200 && bankbook().empty(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    while (!stop) {
-      for (const auto &group : groups) {
-        for (int i = 0; i < 3 && !stop; ++i)
-          std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (stop)
-          return;
-        std::vector<pid_t> children;
-        for (const auto &words : group)
-          children.push_back(startHoraUtil(words));
-        for (pid_t child : children) {
-          int status = 0;
-          waitpid(child, &status, 0);
-          ++runs;
-          if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            ++failures;
-        }
+    for (const auto &group : groups) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::vector<pid_t> children;
+      for (const auto &words : group)
+        children.push_back(startHoraUtil(words));
+      for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        ++runs;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+          ++failures;
       }
     }
   }
@@ -413,28 +408,36 @@ TEST_F(ServeLoad, EightCallersUseTheBankWhileHoraUtilConvertsAndMaintainsTwoRuns
   for (int i = 0; i < callerCount; ++i)
     callers.push_back(std::make_unique<BankCaller>(server_.port(), names_[i], password,
                                                    othersThan(names_[i]), 3000u + i));
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  // The callers use the bank until HoraUtil has made all its runs, however long they take on a
+  // busy machine (bounded).
+  std::atomic<bool> maintained{false};
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   std::vector<std::thread> threads;
   std::vector<char> finished(callerCount, 0);
   for (int i = 0; i < callerCount; ++i)
-    threads.emplace_back([&, i] { finished[i] = callers[i]->runUntil(end) ? 1 : 0; });
+    threads.emplace_back([&, i] {
+      bool ok = true;
+      while (ok && !maintained && std::chrono::steady_clock::now() < end)
+        ok = callers[i]->runUntil(std::min(end, std::chrono::steady_clock::now() +
+                                                     std::chrono::seconds(2)));
+      finished[i] = ok ? 1 : 0;
+    });
   // One run alone, then two at once: on different files and on the same file.
   const std::vector<std::string> mnt = {"MNT", "30"}, cvt = {"CVT", "C:\\"};
-  std::atomic<bool> stop{false};
   int runs = 0, failures = 0;
   std::thread maintenance([&] {
-    runHoraUtil(stop, {{mnt}, {cvt}, {mnt, cvt}, {mnt, mnt}, {cvt, cvt}}, runs, failures);
+    runHoraUtil({{mnt}, {cvt}, {mnt, cvt}, {mnt, mnt}, {cvt, cvt}}, runs, failures);
+    maintained = true;
   });
+  maintenance.join();
   for (std::thread &thread : threads)
     thread.join();
-  stop = true;
-  maintenance.join();
   EXPECT_TRUE(server_.stop());
 
   for (int i = 0; i < callerCount; ++i)
     EXPECT_TRUE(finished[i]) << names_[i] << ": " << callers[i]->tally().failure;
   std::printf("HoraUtil: %d runs while the callers used the bank\n", runs);
-  EXPECT_GE(runs, 8);
+  EXPECT_EQ(runs, 8);
   EXPECT_EQ(failures, 0);
   EXPECT_TRUE(workFiles().empty());
   expectNoNodeCrashed();
