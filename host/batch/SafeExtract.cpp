@@ -24,8 +24,9 @@ std::vector<std::string> unpackCommand(ArchiveScan::Kind kind, const std::string
   return {};
 }
 
-// Every regular, singly linked file below folder (links are never followed).
-void collectFiles(const std::string &folder, std::vector<std::string> &files) {
+// Calls visit(path, info) for every entry below folder that is not a folder, going down into
+// folders (links are never followed).
+template <typename Visit> void walkFiles(const std::string &folder, Visit &&visit) {
   DIR *directory = opendir(folder.c_str());
   if (directory == nullptr)
     return;
@@ -38,37 +39,29 @@ void collectFiles(const std::string &folder, std::vector<std::string> &files) {
     if (lstat(path.c_str(), &info) != 0)
       continue;
     if (S_ISDIR(info.st_mode))
-      collectFiles(path, files);
-    else if (S_ISREG(info.st_mode) && info.st_nlink == 1)
-      files.push_back(path);
+      walkFiles(path, visit);
+    else
+      visit(path, info);
   }
   closedir(directory);
 }
 
-// The size and count of the files below folder (links are never followed).
+// Every regular, singly linked file below folder.
+void collectFiles(const std::string &folder, std::vector<std::string> &files) {
+  walkFiles(folder, [&](const std::string &path, const struct stat &info) {
+    if (S_ISREG(info.st_mode) && info.st_nlink == 1)
+      files.push_back(path);
+  });
+}
+
+// The size (what it takes on disk, or its length when larger) and count of the files below
+// folder.
 void measure(const std::string &folder, std::uint64_t &bytes, int &files) {
-  DIR *directory = opendir(folder.c_str());
-  if (directory == nullptr)
-    return;
-  while (dirent *entry = readdir(directory)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..")
-      continue;
-    std::string path = folder + "/" + name;
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0)
-      continue;
-    if (S_ISDIR(info.st_mode)) {
-      measure(path, bytes, files);
-    } else {
-      ++files;
-      bytes += static_cast<std::uint64_t>(info.st_blocks) * 512 >
-                       static_cast<std::uint64_t>(info.st_size)
-                   ? static_cast<std::uint64_t>(info.st_blocks) * 512
-                   : static_cast<std::uint64_t>(info.st_size);
-    }
-  }
-  closedir(directory);
+  walkFiles(folder, [&](const std::string &, const struct stat &info) {
+    ++files;
+    bytes += std::max(static_cast<std::uint64_t>(info.st_blocks) * 512,
+                      static_cast<std::uint64_t>(info.st_size));
+  });
 }
 
 // Why unpacking that much from an archive of that size is refused; none when it is within the
