@@ -188,6 +188,7 @@ private:
   // Whether the caller may see the message: not private, or from or to the caller, or the
   // caller has the area's sysop access.
   bool maySee(const StoredMessage &message, const MessageArea &area);
+  bool readVisible(const uint8_t *record, StoredMessage &message);
   bool meets(const AccessRequirement &requirement);
   std::string callerName() const;
   int16_t findVisible(uint8_t *record, int16_t area, int16_t direction, int32_t from);
@@ -237,7 +238,7 @@ private:
   int64_t postsSince = 0;                         // when the open batch of posts began
   void writeLog();
   bool hasMessageToPost = false;
-  int32_t replyToPost = 0; // HostSetReplyTo
+  int32_t replyToPost = 0;        // HostSetReplyTo
   bool skipDuplicatePost = false; // host function 61: the next post skips a duplicate
 
   struct Handler {

@@ -133,18 +133,23 @@ int16_t Session::nextMessage(uint8_t *record, int16_t area, int16_t direction) {
   return findVisible(record, area, direction, direction == -1 ? number - 1 : number + 1);
 }
 
+// The message a record names, when the caller may see it.
+bool Session::readVisible(const uint8_t *record, StoredMessage &message) {
+  if (messages == nullptr || record == nullptr)
+    return false;
+  StoredMessage header = StoredMessage::load(record);
+  MessageArea area;
+  return messages->readArea(header.area, area) &&
+         messages->readMessage(header.area, header.number, message) && maySee(message, area);
+}
+
 // maximum counts characters: the buffer holds maximum + 1 bytes with the closing zero.
 int16_t Session::messageText(const uint8_t *record, char *text, int16_t maximum) {
   if (text == nullptr || maximum <= 0)
     return 0;
   text[0] = 0;
-  if (messages == nullptr || record == nullptr)
-    return 0;
-  StoredMessage header = StoredMessage::load(record);
   StoredMessage message;
-  MessageArea area;
-  if (!messages->readArea(header.area, area) ||
-      !messages->readMessage(header.area, header.number, message) || !maySee(message, area))
+  if (!readVisible(record, message))
     return 0;
   std::string body = MessageText::toHost(message.text);
   size_t length = std::min(body.size(), static_cast<size_t>(maximum));
@@ -166,13 +171,8 @@ int16_t Session::messageField(const uint8_t *record, int16_t field, char *text, 
   if (text == nullptr || maximum <= 0)
     return 0;
   text[0] = 0;
-  if (messages == nullptr || record == nullptr)
-    return 0;
-  StoredMessage header = StoredMessage::load(record);
   StoredMessage message;
-  MessageArea area;
-  if (!messages->readArea(header.area, area) ||
-      !messages->readMessage(header.area, header.number, message) || !maySee(message, area))
+  if (!readVisible(record, message))
     return 0;
   const std::string *value = field == HostCall::fieldFrom      ? &message.from
                              : field == HostCall::fieldTo      ? &message.to
