@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <new>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "common/DosError.h"
@@ -17,6 +20,36 @@ namespace {
 
 int openRetryMilliseconds = 10000;
 int lockRetryMilliseconds = 20000;
+
+// How long an opener lets waiting openers have their turn before it passes
+// over their marks: it may itself hold what a waiting one waits for (two that
+// wait for each other would both wait out their windows), so the marks hold
+// new openers back for a while, not for good.
+constexpr int markPatienceMilliseconds = 1000;
+
+// The files (device, inode) this process holds open through DataFile. A
+// process never waits on a mark on a file it holds itself: the waiting one
+// waits for that very handle.
+std::mutex heldFilesGuard;
+std::multiset<std::pair<std::uint64_t, std::uint64_t>> heldFiles;
+
+void noteHeldFile(int handle, bool held) {
+  System::FileStatus status;
+  if (System::fileStatus(handle, status) < 0)
+    return;
+  std::lock_guard<std::mutex> guard(heldFilesGuard);
+  auto identity = std::make_pair(status.device, status.inode);
+  if (held) {
+    heldFiles.insert(identity);
+  } else if (auto found = heldFiles.find(identity); found != heldFiles.end()) {
+    heldFiles.erase(found);
+  }
+}
+
+bool holdsFile(const System::FileStatus &status) {
+  std::lock_guard<std::mutex> guard(heldFilesGuard);
+  return heldFiles.count(std::make_pair(status.device, status.inode)) != 0;
+}
 
 constexpr int ctrlZ = 26;
 constexpr int promptLockPause = 10; // milliseconds
@@ -44,10 +77,66 @@ static bool stillNamedBy(const System::FileStatus &status, const std::string &pa
          named.inode == status.inode;
 }
 
+namespace {
+
+// The mark of an opener that waits to deny others what they do now, held on
+// a handle of its own for as long as the opener retries.
+class WaitingMark {
+public:
+  WaitingMark() = default;
+  WaitingMark(const WaitingMark &) = delete;
+  WaitingMark &operator=(const WaitingMark &) = delete;
+  ~WaitingMark() { release(); }
+
+  bool held() const { return handle_ >= 0; }
+
+  // Marks the file the name holds now (a rewrite may have put a new one in
+  // its place since the last mark). Without read permission there is no
+  // mark, and the opener retries as it would without one.
+  void renew(const char *name, int sharing) {
+    DosPath::Resolved resolved;
+    if (DosPath::resolve(name, resolved) != dosOk || !resolved.exists)
+      return;
+    int handle = System::open(resolved.linuxPath, O_RDONLY | O_CLOEXEC);
+    System::FileStatus status;
+    if (handle < 0 || System::fileStatus(handle, status) < 0 || !status.isRegular) {
+      if (handle >= 0)
+        System::close(handle);
+      return;
+    }
+    if (held() && status.device == device_ && status.inode == inode_) {
+      System::close(handle);
+      return;
+    }
+    release();
+    if (FileSharing::markWaiting(handle, sharing) != dosOk) {
+      System::close(handle);
+      return;
+    }
+    handle_ = handle;
+    device_ = status.device;
+    inode_ = status.inode;
+  }
+
+  void release() {
+    if (handle_ >= 0)
+      System::close(handle_);
+    handle_ = -1;
+  }
+
+private:
+  int handle_ = -1;
+  decltype(System::FileStatus::device) device_{};
+  decltype(System::FileStatus::inode) inode_{};
+};
+
+} // namespace
+
 // One attempt to open name. Returns the handle, or the negated DOS error;
 // sharingConflict tells whether another opener's sharing mode refused it.
+// passMarks: others' waiting marks do not refuse this opener.
 static int attemptOpen(const char *name, int access, int sharing, bool create, bool truncate,
-                       bool &sharingConflict, bool &writable) {
+                       bool &sharingConflict, bool &writable, bool passMarks) {
   sharingConflict = false;
   DosPath::Resolved resolved;
   int error = DosPath::resolve(name, resolved);
@@ -72,7 +161,7 @@ static int attemptOpen(const char *name, int access, int sharing, bool create, b
     System::close(handle);
     return -dosAccessDenied;
   }
-  error = FileSharing::join(handle, access, sharing);
+  error = FileSharing::join(handle, access, sharing, passMarks || holdsFile(status));
   if (error == dosOk && !stillNamedBy(status, resolved.linuxPath)) {
     // Another program put a new file in this name (a rewrite renamed its
     // work file over it) between the open and the joining: this handle
@@ -99,12 +188,18 @@ static int attemptOpen(const char *name, int access, int sharing, bool create, b
 // sharing conflict, or the retry window has passed.
 int DataFile::openWithRetry(const char *name, int access, int sharing, bool create, bool truncate) {
   std::int64_t start = System::monotonicMilliseconds();
+  WaitingMark mark;
   for (;;) {
     bool conflict = false;
-    int handle = attemptOpen(name, access, sharing, create, truncate, conflict, writableHandle_);
-    if (handle >= 0 || !conflict ||
-        System::monotonicMilliseconds() - start >= openRetryMilliseconds)
+    std::int64_t waited = System::monotonicMilliseconds() - start;
+    int handle = attemptOpen(name, access, sharing, create, truncate, conflict, writableHandle_,
+                             mark.held() || waited >= markPatienceMilliseconds);
+    if (handle >= 0 || !conflict || waited >= openRetryMilliseconds)
       return handle;
+    // One that would deny what the others do now waits with a mark, so new
+    // openers let it have its turn.
+    if (FileSharing::waitsWhenRefused(sharing))
+      mark.renew(name, sharing);
     waitTick();
   }
 }
@@ -144,6 +239,7 @@ bool DataFile::open(const char *name, std::uint16_t mode, std::uint16_t bufferSi
     return false;
   }
   handle_ = result;
+  noteHeldFile(handle_, true);
 
   if ((mode_ & modeText) && bufferSize == 0)
     bufferSize = textBufferSize;
@@ -165,6 +261,7 @@ void DataFile::close() {
     return;
   if (mode_ & modeBuffered)
     flush();
+  noteHeldFile(handle_, false);
   System::close(handle_);
   reset();
 }

@@ -9,7 +9,14 @@ namespace {
 
 constexpr int guardAttempts = 500;
 
-enum ReservedByte { readersByte = 0, writersByte = 1, denyReadByte = 2, denyWriteByte = 3 };
+enum ReservedByte {
+  readersByte = 0,
+  writersByte = 1,
+  denyReadByte = 2,
+  denyWriteByte = 3,
+  waitToDenyReadByte = 4,
+  waitToDenyWriteByte = 5,
+};
 
 // Whether another open file description holds the reserved byte.
 int heldByOthers(int handle, ReservedByte byte) {
@@ -22,11 +29,43 @@ int hold(int handle, ReservedByte byte) {
 
 } // namespace
 
-int FileSharing::join(int handle, int access, int sharing) {
+namespace {
+
+bool deniesReading(int sharing) {
+  return sharing == 0x10 || sharing == 0x30;
+}
+
+bool deniesWriting(int sharing) {
+  return sharing == 0x10 || sharing == 0x20;
+}
+
+} // namespace
+
+bool FileSharing::waitsWhenRefused(int sharing) {
+  return deniesReading(sharing) || deniesWriting(sharing);
+}
+
+int FileSharing::markWaiting(int handle, int sharing) {
+  const struct {
+    bool wanted;
+    ReservedByte byte;
+  } marks[] = {{deniesReading(sharing), waitToDenyReadByte},
+               {deniesWriting(sharing), waitToDenyWriteByte}};
+  for (const auto &mark : marks) {
+    if (!mark.wanted)
+      continue;
+    int held = hold(handle, mark.byte);
+    if (held < 0)
+      return dosErrorFromErrno(-held);
+  }
+  return dosOk;
+}
+
+int FileSharing::join(int handle, int access, int sharing, bool passMarks) {
   bool reads = access == 0 || access == 2;
   bool writes = access == 1 || access == 2;
-  bool deniesRead = sharing == 0x10 || sharing == 0x30;
-  bool deniesWrite = sharing == 0x10 || sharing == 0x20;
+  bool deniesRead = deniesReading(sharing);
+  bool deniesWrite = deniesWriting(sharing);
 
   // The guard is held only for the few calls below; another opener that
   // keeps it longer (a program of its own using flock) counts as a conflict,
@@ -50,6 +89,8 @@ int FileSharing::join(int handle, int access, int sharing) {
       {writes, denyWriteByte},
       {deniesRead, readersByte},
       {deniesWrite, writersByte},
+      {reads && !passMarks, waitToDenyReadByte},
+      {writes && !passMarks, waitToDenyWriteByte},
   };
   int error = dosOk;
   for (const Check &check : checks) {

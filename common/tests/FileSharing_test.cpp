@@ -213,6 +213,40 @@ TEST_F(SharingTest, DenyAllSerialisesReadModifyWrite) {
   EXPECT_EQ(40, value);
 }
 
+// Two processes keep the file open for writing in turns that overlap (as
+// busy nodes write the user file), so at no moment is it free of writers. A
+// deny-write opener (a rewrite) still gets in within its window, and the
+// writers, held back meanwhile, all get their turns afterwards.
+TEST_F(SharingTest, ADenyWriteOpenerGetsInBetweenWritersThatNeverAllLetGo) {
+  auto writes = [] {
+    std::int64_t end = System::monotonicMilliseconds() + 3000;
+    int turns = 0;
+    while (System::monotonicMilliseconds() < end) {
+      DataFile file;
+      if (!file.open("C:\\SHARED.DAT", 0x0042))
+        return 1;
+      System::sleepMilliseconds(15);
+      ++turns;
+    }
+    return turns > 10 ? 0 : 2;
+  };
+  Child first(writes), second(writes);
+  first.go();
+  System::sleepMilliseconds(7);
+  second.go();
+  System::sleepMilliseconds(300);
+  DataFile::setRetryWindows(2000, 20000);
+  DataFile rewrite;
+  std::int64_t start = System::monotonicMilliseconds();
+  ASSERT_TRUE(rewrite.open("C:\\SHARED.DAT", 0x0022)) << "still refused after "
+                                                      << System::monotonicMilliseconds() - start
+                                                      << " ms";
+  System::sleepMilliseconds(100);
+  rewrite.close();
+  EXPECT_EQ(0, first.exitCode());
+  EXPECT_EQ(0, second.exitCode());
+}
+
 TEST(WaitTickTest, WaitsTwoTicks) {
   std::int64_t ticks = clockTicks();
   std::int64_t start = System::monotonicMilliseconds();

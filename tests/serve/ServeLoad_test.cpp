@@ -457,12 +457,21 @@ TEST_F(ServeLoad, EightCallersDepositAndWithdrawWhileHoraUtilClearsTwiceAtOnceAn
   for (int i = 0; i < callerCount; ++i)
     callers.push_back(std::make_unique<BankCaller>(server_.port(), names_[i], password,
                                                    othersThan(names_[i]), 4000u + i));
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // The callers use the bank until three seconds after the HoraUtil runs ended, however long
+  // they take on a busy machine (bounded), so each has movements after the clear.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(120);
+  std::atomic<Clock::rep> stopAt{Clock::time_point::max().time_since_epoch().count()};
+  auto stopTime = [&] { return Clock::time_point(Clock::duration(stopAt.load())); };
   std::vector<std::thread> threads;
   std::vector<char> finished(callerCount, 0);
   for (int i = 0; i < callerCount; ++i)
     threads.emplace_back([&, i] {
-      finished[i] = callers[i]->runUntil(end, 6, BankCaller::Mix::depositsAndWithdrawals) ? 1 : 0;
+      bool ok = true;
+      while (ok && Clock::now() < std::min(end, stopTime()))
+        ok = callers[i]->runUntil(std::min({end, stopTime(), Clock::now() + std::chrono::seconds(2)}),
+                                  6, BankCaller::Mix::depositsAndWithdrawals);
+      finished[i] = ok ? 1 : 0;
     });
 
   // Once the callers are busy: two CLR and an MNT at the same moment. The bankbook's length
@@ -479,6 +488,7 @@ TEST_F(ServeLoad, EightCallersDepositAndWithdrawWhileHoraUtilClearsTwiceAtOnceAn
   }
   std::size_t after = bankbook().size();
   std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
+  stopAt = (Clock::now() + std::chrono::seconds(3)).time_since_epoch().count();
   std::printf("HoraUtil: CLR, CLR and MNT at once took %.0f ms; bankbook records %zu before, "
               "%zu after\n",
               took.count(), before, after);
