@@ -14,11 +14,13 @@ struct Drive {
   std::string root; // without a trailing "/", except for "/" itself
 };
 
-// The drive table, parsed again whenever TVX_DRIVES changes.
+// The drive table, parsed again whenever TVX_DRIVES changes. Each thread
+// keeps its own (a transfer's relay threads resolve paths at the same time
+// as the call), so none sees another's table half parsed.
 const std::vector<Drive> &driveTable() {
-  static std::string parsedFrom;
-  static bool parsed = false;
-  static std::vector<Drive> drives;
+  thread_local std::string parsedFrom;
+  thread_local bool parsed = false;
+  thread_local std::vector<Drive> drives;
   std::string value;
   System::environment("TVX_DRIVES", value);
   if (parsed && value == parsedFrom)

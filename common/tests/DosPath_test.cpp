@@ -1,6 +1,9 @@
 #include "common/DosPath.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "common/DosError.h"
@@ -83,6 +86,31 @@ TEST_F(DosPathTest, DriveTableFollowsTheVariable) {
   EXPECT_EQ(drive.path("tx"), DosPath::toLinux("C:\\TX"));
   ::setenv("TVX_DRIVES", ("C=" + drive.root()).c_str(), 1);
   EXPECT_EQ("", DosPath::toLinux("D:\\one"));
+}
+
+// Threads that resolve their first paths at the same moment after the table
+// changed (a transfer's relay threads and the call) all find the drive.
+TEST_F(DosPathTest, ThreadsResolvingAtOnceAfterTheTableChangedAllFindTheDrive) {
+  const std::string expected = drive.path("tx");
+  for (int round = 0; round < 100; ++round) {
+    // Two spellings of one table: each change makes the next resolve parse it again.
+    std::string table = "C=" + drive.root() + (round % 2 == 0 ? "/" : "");
+    ::setenv("TVX_DRIVES", table.c_str(), 1);
+    std::atomic<int> ready{0};
+    std::vector<std::string> found(6);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < found.size(); ++i)
+      threads.emplace_back([&, i] {
+        ++ready;
+        while (ready < static_cast<int>(found.size())) {
+        }
+        found[i] = DosPath::toLinux("C:\\TX");
+      });
+    for (std::thread &thread : threads)
+      thread.join();
+    for (const std::string &path : found)
+      ASSERT_EQ(expected, path) << "round " << round;
+  }
 }
 
 TEST_F(DosPathTest, RelativePathsFollowTheWorkingDirectory) {
