@@ -1,13 +1,12 @@
 #include "common/DataFile.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <new>
-#include <set>
-#include <utility>
 #include <vector>
 
 #include "common/DosError.h"
@@ -31,24 +30,31 @@ constexpr int markPatienceMilliseconds = 1000;
 // process never waits on a mark on a file it holds itself: the waiting one
 // waits for that very handle.
 std::mutex heldFilesGuard;
-std::multiset<std::pair<std::uint64_t, std::uint64_t>> heldFiles;
+struct FileIdentity {
+  std::uint64_t device;
+  std::uint64_t inode;
+  bool operator==(const FileIdentity &) const = default;
+};
+std::vector<FileIdentity> heldFiles;
 
 void noteHeldFile(int handle, bool held) {
   System::FileStatus status;
   if (System::fileStatus(handle, status) < 0)
     return;
+  const FileIdentity identity{status.device, status.inode};
   std::lock_guard<std::mutex> guard(heldFilesGuard);
-  auto identity = std::make_pair(status.device, status.inode);
   if (held) {
-    heldFiles.insert(identity);
-  } else if (auto found = heldFiles.find(identity); found != heldFiles.end()) {
+    heldFiles.push_back(identity);
+  } else if (auto found = std::find(heldFiles.begin(), heldFiles.end(), identity);
+             found != heldFiles.end()) {
     heldFiles.erase(found);
   }
 }
 
 bool holdsFile(const System::FileStatus &status) {
   std::lock_guard<std::mutex> guard(heldFilesGuard);
-  return heldFiles.count(std::make_pair(status.device, status.inode)) != 0;
+  return std::find(heldFiles.begin(), heldFiles.end(),
+                   FileIdentity{status.device, status.inode}) != heldFiles.end();
 }
 
 constexpr int ctrlZ = 26;
