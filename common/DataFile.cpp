@@ -591,8 +591,7 @@ std::int64_t DataFile::size() {
   return status.size;
 }
 
-bool DataFile::lockRange(std::int64_t offset, std::int64_t length, LockKind kind,
-                         LockPace pace) {
+bool DataFile::lockRange(std::int64_t offset, std::int64_t length, LockKind kind, LockPace pace) {
   clearStatus();
   if (handle_ < 0) {
     setError(dosInvalidHandle);

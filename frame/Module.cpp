@@ -4,7 +4,6 @@
 #include "frame/PluginHeader.h"
 #include "frame/StartupTable.h"
 
-
 int pluginMain(int count, char **words) __attribute__((weak));
 
 namespace {

@@ -132,8 +132,8 @@ TEST(Date, Validity) {
       {0, 0, 0, false},   {29, 2, 100, true},  {29, 2, 0, false},   {28, 2, 0, true},
       {31, 4, 94, false}, {30, 4, 94, true},   {0, 1, 94, false},   {1, 13, 94, false},
       {1, 0, 94, false},  {1, 1, 127, true},   {31, 12, 127, true}, {1, 1, 128, true},
-      {29, 2, 128, true}, {29, 2, 200, false}, {31, 12, 255, true},
-      {29, 2, 96, true},  {29, 2, 97, false},  {32, 1, 94, false},
+      {29, 2, 128, true}, {29, 2, 200, false}, {31, 12, 255, true}, {29, 2, 96, true},
+      {29, 2, 97, false}, {32, 1, 94, false},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(Date(c.day, c.month, c.year).isValid(), c.valid)

@@ -238,9 +238,8 @@ TEST_F(SharingTest, ADenyWriteOpenerGetsInBetweenWritersThatNeverAllLetGo) {
   DataFile::setRetryWindows(2000, 20000);
   DataFile rewrite;
   std::int64_t start = System::monotonicMilliseconds();
-  ASSERT_TRUE(rewrite.open("C:\\SHARED.DAT", 0x0022)) << "still refused after "
-                                                      << System::monotonicMilliseconds() - start
-                                                      << " ms";
+  ASSERT_TRUE(rewrite.open("C:\\SHARED.DAT", 0x0022))
+      << "still refused after " << System::monotonicMilliseconds() - start << " ms";
   System::sleepMilliseconds(100);
   rewrite.close();
   EXPECT_EQ(0, first.exitCode());

@@ -270,8 +270,7 @@ bool DemoBbs::create(std::string &error) {
                    error) &&
          writeFile(BbsFolder::bankRulesFile, DemoTexts::bankRules(), error) &&
          writeBankbook(error) && writeScreens(error) && writeMessageAreas(error) &&
-         copyModules(error) &&
-         makeHostKey(error);
+         copyModules(error) && makeHostKey(error);
 }
 
 bool DemoBbs::makeHostKey(std::string &error) {

@@ -16,9 +16,10 @@
 // free node and a process of its own (ServeNode) that works in the node's folder (NodeFolder),
 // and tells callers past the last node that the lines are busy. A number whose folder lock another
 // process holds (a node of an earlier server that is still ending, a console call) is not free;
-// node processes end with the server (SIGTERM when it dies). It reaps ended nodes and logs how each ended; a node that dies by a signal is
-// logged as an error and its number is free again at once. On stop the nodes are asked to end
-// their calls (SIGTERM, which they handle as a hang-up) and are waited for.
+// node processes end with the server (SIGTERM when it dies). It reaps ended nodes and logs how each
+// ended; a node that dies by a signal is logged as an error and its number is free again at once.
+// On stop the nodes are asked to end their calls (SIGTERM, which they handle as a hang-up) and are
+// waited for.
 //
 // No caller can stall it: a caller from a banned address, or from an address that holds its
 // limit of calls at once, is refused without a wait (one try to send the reason, then the

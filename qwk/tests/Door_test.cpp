@@ -235,7 +235,7 @@ TEST_F(DoorTest, QwkeIsOffByDefaultAndSwitchedWithE) {
   EXPECT_TRUE(shown(off));
   EXPECT_EQ(host.userRecord[0x3A2], 0x80);
   run({}, "CE-X");
-  EXPECT_TRUE(shown("\x06" "E\n" + std::string("\n\x0c\n")));
+  EXPECT_TRUE(shown(std::string("\x06") + "E\n\n\x0c\n"));
   EXPECT_TRUE(shown(on));
   EXPECT_EQ(host.userRecord[0x3A2], 0x81);
   run({}, "CE-X");

@@ -85,8 +85,8 @@ TEST_P(ReplayTest, EndsWithEveryCheckHeld) {
 }
 
 std::string testName(const ::testing::TestParamInfo<Replay> &info) {
-  std::string name = info.param.target + "_" + info.param.kind + "_" +
-                     info.param.file.filename().string();
+  std::string name =
+      info.param.target + "_" + info.param.kind + "_" + info.param.file.filename().string();
   for (char &c : name)
     if (!std::isalnum(static_cast<unsigned char>(c)))
       c = '_';

@@ -418,8 +418,8 @@ TEST_F(ServeLoad, EightCallersUseTheBankWhileHoraUtilConvertsAndMaintainsTwoRuns
     threads.emplace_back([&, i] {
       bool ok = true;
       while (ok && !maintained && std::chrono::steady_clock::now() < end)
-        ok = callers[i]->runUntil(std::min(end, std::chrono::steady_clock::now() +
-                                                     std::chrono::seconds(2)));
+        ok = callers[i]->runUntil(
+            std::min(end, std::chrono::steady_clock::now() + std::chrono::seconds(2)));
       finished[i] = ok ? 1 : 0;
     });
   // One run alone, then two at once: on different files and on the same file.
@@ -469,8 +469,9 @@ TEST_F(ServeLoad, EightCallersDepositAndWithdrawWhileHoraUtilClearsTwiceAtOnceAn
     threads.emplace_back([&, i] {
       bool ok = true;
       while (ok && Clock::now() < std::min(end, stopTime()))
-        ok = callers[i]->runUntil(std::min({end, stopTime(), Clock::now() + std::chrono::seconds(2)}),
-                                  6, BankCaller::Mix::depositsAndWithdrawals);
+        ok = callers[i]->runUntil(
+            std::min({end, stopTime(), Clock::now() + std::chrono::seconds(2)}), 6,
+            BankCaller::Mix::depositsAndWithdrawals);
       finished[i] = ok ? 1 : 0;
     });
 

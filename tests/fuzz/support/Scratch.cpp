@@ -37,7 +37,9 @@ const std::string &root() {
   return holder.path;
 }
 
-std::string path(const std::string &relative) { return root() + "/" + relative; }
+std::string path(const std::string &relative) {
+  return root() + "/" + relative;
+}
 
 void makeFolder(const std::string &relative) {
   std::error_code ignored;

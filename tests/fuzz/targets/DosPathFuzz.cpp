@@ -23,7 +23,8 @@ void checkPath(const std::string &text) {
   const std::string &root = Scratch::root();
   DosPath::Resolved resolved;
   int error = DosPath::resolve(text.c_str(), resolved);
-  bool hasDrive = text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]));
+  bool hasDrive =
+      text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]));
   bool onC = hasDrive && (text[0] == 'C' || text[0] == 'c');
   if (hasDrive && !onC) {
     FUZZ_CHECK(error != 0, "a drive that is not mapped resolves: " + text);

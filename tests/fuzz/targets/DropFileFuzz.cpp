@@ -11,8 +11,8 @@
 namespace {
 
 void fuzzDropFile(const uint8_t *data, size_t size) {
-  static const char *const names[] = {"DOOR32.SYS", "door.sys",  "DORINFO1.DEF", "DORINFOA.DEF",
-                                      "CHAIN.TXT",  "",          "DROPFILE.TXT", "dorinfo.def"};
+  static const char *const names[] = {"DOOR32.SYS", "door.sys", "DORINFO1.DEF", "DORINFOA.DEF",
+                                      "CHAIN.TXT",  "",         "DROPFILE.TXT", "dorinfo.def"};
   FuzzInput input(data, size);
   std::string name = names[input.byte() % 8];
   std::string text = input.rest();
@@ -35,8 +35,7 @@ void fuzzDropFile(const uint8_t *data, size_t size) {
   int node = DropFileParser::nodeOfDorInfoName(text.substr(0, 16));
   FUZZ_CHECK(node >= 0 && node <= 36, "a DORINFO node outside 0 to 36");
   for (const std::string &line : DropFileParser::splitLines(text))
-    FUZZ_CHECK(line.find('\n') == std::string::npos &&
-                   (line.empty() || line.back() != ' '),
+    FUZZ_CHECK(line.find('\n') == std::string::npos && (line.empty() || line.back() != ' '),
                "a split line keeps its end or its trailing spaces");
 }
 

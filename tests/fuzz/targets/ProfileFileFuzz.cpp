@@ -34,7 +34,9 @@ std::vector<Section> snapshot(ProfileFile &profile) {
   return sections;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 bool equalIgnoringCase(const std::string &a, const std::string &b) {
   return String(a.c_str()) == b.c_str();
@@ -89,8 +91,8 @@ void fuzzProfileFile(const uint8_t *data, size_t size) {
         FUZZ_CHECK(!entry.key.empty(), "an entry without a key");
         FUZZ_CHECK(!isBlank(entry.key.front()) && !isBlank(entry.key.back()),
                    "key not trimmed: '" + entry.key + "'");
-        FUZZ_CHECK(entry.value.empty() || (!isBlank(entry.value.front()) &&
-                                           !isBlank(entry.value.back())),
+        FUZZ_CHECK(entry.value.empty() ||
+                       (!isBlank(entry.value.front()) && !isBlank(entry.value.back())),
                    "value not trimmed: '" + entry.value + "'");
         for (size_t k = j + 1; k < section.entries.size(); ++k)
           FUZZ_CHECK(!equalIgnoringCase(entry.key, section.entries[k].key),

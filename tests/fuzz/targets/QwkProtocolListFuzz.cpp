@@ -30,7 +30,8 @@ void fuzzQwkProtocolList(const uint8_t *data, size_t size) {
   OfferedProtocols protocols;
   FUZZ_CHECK(protocols.load("C:\\QWKPROT\\"), "an existing list loads");
   size_t offered = 0;
-  for (size_t at = 0; at + OfferedProtocols::recordSize <= list.size(); at += OfferedProtocols::recordSize)
+  for (size_t at = 0; at + OfferedProtocols::recordSize <= list.size();
+       at += OfferedProtocols::recordSize)
     if ((static_cast<uint8_t>(list[at + OfferedProtocols::attributesOffset]) &
          OfferedProtocols::attributeOffered) != 0 &&
         list[at + OfferedProtocols::keyOffset] != 0)

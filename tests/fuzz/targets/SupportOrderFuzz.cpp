@@ -33,7 +33,8 @@ bool expectedAmount(const std::string &after, std::int64_t &amount) {
 
 void fuzzSupportOrder(const uint8_t *data, size_t size) {
   Scratch::makeFolder("SUPPORT");
-  Scratch::writeFile("SUPPORT/SUPPORT.TXT", std::string(reinterpret_cast<const char *>(data), size));
+  Scratch::writeFile("SUPPORT/SUPPORT.TXT",
+                     std::string(reinterpret_cast<const char *>(data), size));
   DataFile file;
   FUZZ_CHECK(file.open("C:\\SUPPORT\\SUPPORT.TXT", DataFile::modeText), "the file opens");
   for (int guard = 0; guard <= static_cast<int>(size); ++guard) {
@@ -57,8 +58,8 @@ void fuzzSupportOrder(const uint8_t *data, size_t size) {
     }
     std::int64_t amount = 0;
     if (expectedAmount(text.substr(colon + 1), amount))
-      FUZZ_CHECK(order.amount == amount, "the amount of '" + text + "' is " +
-                                             std::to_string(order.amount));
+      FUZZ_CHECK(order.amount == amount,
+                 "the amount of '" + text + "' is " + std::to_string(order.amount));
   }
 }
 
