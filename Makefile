@@ -9,7 +9,7 @@ BUILD_TYPE ?= Release
 # The builds' own make runs print no "Entering/Leaving directory" lines.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps configure build run test test-plain test-sanitized clean
+.PHONY: deps configure build run test test-plain test-sanitized test-quick format-check format clean
 
 deps:
 	@.ci/install-deps
@@ -26,9 +26,10 @@ run: configure
 	@tools/quiet-build.sh $(BUILD) $(JOBS)
 	@tools/demo.sh $(BUILD)
 
-# Every test on the optimised build, then the whole suite once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer, which must report nothing.
-test: test-plain test-sanitized
+# The sources against .clang-format, every test on the optimised build, then the
+# whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer,
+# which must report nothing.
+test: format-check test-plain test-sanitized
 
 test-plain: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
@@ -38,6 +39,19 @@ test-sanitized: deps
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 900
+
+# A developer's quick run: every test but the minute-long load tests (CTest
+# label "load"), on the plain build.
+test-quick: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900 -LE load
+
+# Every C++ file as .clang-format lays it out; `make format` rewrites the ones
+# that are not.
+format-check: deps
+	@tools/format-check.sh
+
+format: deps
+	@tools/format-check.sh --fix
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
