@@ -3,8 +3,8 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include "common/DosError.h"
 #include "common/tests/TempDrive.h"
