@@ -53,8 +53,8 @@ void noteHeldFile(int handle, bool held) {
 
 bool holdsFile(const System::FileStatus &status) {
   std::lock_guard<std::mutex> guard(heldFilesGuard);
-  return std::find(heldFiles.begin(), heldFiles.end(),
-                   FileIdentity{status.device, status.inode}) != heldFiles.end();
+  return std::find(heldFiles.begin(), heldFiles.end(), FileIdentity{status.device, status.inode}) !=
+         heldFiles.end();
 }
 
 constexpr int ctrlZ = 26;
