@@ -1,10 +1,10 @@
 // tvxhost: the host BBS that loads and runs the plug-in modules.
-#include "host/bbs/BbsCommands.h"
-#include "host/door/DoorCommand.h"
-#include "host/loader/RunCommand.h"
-#include "host/messages/MessageCommands.h"
+#include "host/commands/BbsCommands.h"
+#include "host/commands/DoorCommand.h"
+#include "host/commands/MessageCommands.h"
+#include "host/commands/RunCommand.h"
 #ifdef TVX_HAVE_SERVE
-#include "host/serve/ServeCommand.h"
+#include "host/commands/ServeCommand.h"
 #endif
 
 #include <sys/stat.h>

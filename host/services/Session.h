@@ -23,7 +23,7 @@
 
 #include "frame/HostCallTable.h"
 #include "frame/HostClock.h"
-#include "host/messages/MessageBase.h"
+#include "host/storage/messages/MessageBase.h"
 
 #include <array>
 #include <cstdarg>

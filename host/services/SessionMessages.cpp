@@ -3,8 +3,8 @@
 
 #include "common/AccessFlags.h"
 
-#include "host/messages/MessageEditor.h"
-#include "host/messages/MessageText.h"
+#include "host/core/MessageEditor.h"
+#include "host/storage/messages/MessageText.h"
 
 #include <algorithm>
 #include <cstring>

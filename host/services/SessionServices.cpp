@@ -3,7 +3,7 @@
 
 #include "common/DosPath.h"
 #include "frame/kit/DosFormat.h"
-#include "host/messages/FuzzyMatch.h"
+#include "host/core/FuzzyMatch.h"
 #include "host/services/HostFunctions.h"
 
 #include <algorithm>
@@ -141,7 +141,7 @@ int16_t Session::writeUser(const uint8_t *record) {
   return 1;
 }
 
-// The host's fuzzy name match (host/messages/FuzzyMatch.h): > 0 on a match.
+// The host's fuzzy name match (host/core/FuzzyMatch.h): > 0 on a match.
 int16_t Session::fuzzyMatch(const char *text, const char *pattern, int16_t percentage) {
   return static_cast<int16_t>(FuzzyMatch::match(text != nullptr ? text : "",
                                                 pattern != nullptr ? pattern : "", percentage));

@@ -1,8 +1,8 @@
 #pragma once
 // The host's user base as the services see it: records of 1331 bytes (the host user record the
 // plug-ins get), numbered from 0 in the same order as UsersTx.Bbs and UsersIdx.Bbs. The real
-// store (host/bbs) keeps those two files in step on every write and takes a record lock around
-// it; tests use MemoryUserStore.
+// store (host/storage/users) keeps those two files in step on every write and takes a record lock
+// around it; tests use MemoryUserStore.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -12,7 +12,7 @@
 
 constexpr int userRecordSize = 1331;
 // The host's field of the caller's 32 access flags in the record (AccessFlags, little-endian;
-// host/bbs/BbsUser.h has the table of the host's fields).
+// host/storage/users/BbsUser.h has the table of the host's fields).
 constexpr int userAccessFlagsOffset = 0x464;
 
 class UserStore {

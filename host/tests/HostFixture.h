@@ -1,7 +1,7 @@
 #pragma once
 // A session around the real loader for the host's tests: a temporary BBS folder, users in
 // memory, a clock that stands still, scripted keys, and the capture in a file.
-#include "host/loader/ModuleLoader.h"
+#include "host/core/ModuleLoader.h"
 #include "host/services/MemoryUserStore.h"
 #include "host/services/Session.h"
 #include "host/terminal/ScriptedTerminal.h"

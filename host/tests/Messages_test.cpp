@@ -1,7 +1,7 @@
 // The message services through the real loader, over a message base in the test folder.
 #include "host/tests/HostFixture.h"
 
-#include "host/messages/SqliteMessageBase.h"
+#include "host/storage/messages/SqliteMessageBase.h"
 
 #include <algorithm>
 #include <sys/stat.h>

@@ -8,10 +8,10 @@
 #include "bank/AccountFields.h"
 #include "bank/BankLimits.h"
 #include "bank/BankbookRecord.h"
-#include "host/bbs/BbsFolder.h"
-#include "host/bbs/BbsUser.h"
-#include "host/bbs/ExtensionMirror.h"
-#include "host/loader/HostFiles.h"
+#include "host/core/BbsFolder.h"
+#include "host/core/HostFiles.h"
+#include "host/storage/users/BbsUser.h"
+#include "host/storage/users/ExtensionMirror.h"
 
 namespace {
 

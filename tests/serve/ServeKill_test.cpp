@@ -22,10 +22,10 @@
 #include "BankAudit.h"
 #include "BankCaller.h"
 #include "bank/AccountFields.h"
-#include "host/bbs/BbsFolder.h"
-#include "host/bbs/PasswordHash.h"
-#include "host/bbs/UserBase.h"
-#include "host/serve/testing/ServerProcess.h"
+#include "host/connections/serve/testing/ServerProcess.h"
+#include "host/core/BbsFolder.h"
+#include "host/storage/users/PasswordHash.h"
+#include "host/storage/users/UserBase.h"
 
 namespace {
 

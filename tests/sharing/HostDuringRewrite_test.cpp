@@ -25,8 +25,8 @@
 #include "horautil/ConvertCommand.h"
 #include "horautil/RatsRecord.h"
 #include "horautil/UtilityContext.h"
-#include "host/bbs/BbsFolder.h"
-#include "host/bbs/UserBase.h"
+#include "host/core/BbsFolder.h"
+#include "host/storage/users/UserBase.h"
 
 namespace {
 

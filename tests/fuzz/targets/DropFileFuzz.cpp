@@ -1,8 +1,8 @@
 // The door's drop files over any text under each of the names boards use (and none): parsing
 // must end with a known format and values inside their ranges, or with a sentence saying why
 // the file is refused.
-#include "host/door/DropFile.h"
-#include "host/door/DropFileParser.h"
+#include "host/connections/door/DropFile.h"
+#include "host/connections/door/DropFileParser.h"
 #include "tests/fuzz/support/FuzzInput.h"
 #include "tests/fuzz/support/FuzzTarget.h"
 

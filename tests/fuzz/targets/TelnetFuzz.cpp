@@ -1,7 +1,7 @@
 // The telnet input stream of a door over any wire bytes: decoding must not depend on how the
 // bytes are split between reads (the state carries over), and bytes sent through the encoder
 // must come back as they were (no carriage return among them, since CR LF and CR NUL fold).
-#include "host/door/TelnetCodec.h"
+#include "host/connections/door/TelnetCodec.h"
 #include "tests/fuzz/support/FuzzInput.h"
 #include "tests/fuzz/support/FuzzTarget.h"
 

@@ -2,7 +2,7 @@
 // option requests answered or not): reading must end when the client is gone, and the caller's
 // keys must arrive with single line ends (no line feed ever, no NUL after a CR) and never more
 // bytes than came in.
-#include "host/serve/TelnetTerminal.h"
+#include "host/connections/serve/TelnetTerminal.h"
 #include "tests/fuzz/support/FuzzTarget.h"
 
 #include <csignal>

@@ -1,0 +1,58 @@
+#pragma once
+// A demo BBS in a temporary folder for the door's tests, with helpers for files in it.
+#include "host/core/BbsFolder.h"
+#include "host/demo/DemoBbs.h"
+#include "host/storage/users/UserBase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+class DoorFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tvxdoor-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    bbs = root + "/bbs";
+    nodeFolder = root + "/node1";
+    std::filesystem::create_directories(bbs);
+    std::filesystem::create_directories(nodeFolder);
+    BbsFolder folder(bbs);
+    DemoBbs demo(folder, DemoBbs::Options{});
+    std::string error;
+    ASSERT_TRUE(demo.create(error)) << error;
+    folder.mapDrive();
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  }
+
+  static void writeFile(const std::string &path, const std::string &text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+  }
+  static std::string readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static bool exists(const std::string &path) { return std::filesystem::exists(path); }
+
+  // The user of that name as stored, or false.
+  bool storedUser(const std::string &name, BbsUser &user, int *number = nullptr) {
+    UserBase base{BbsFolder(bbs)};
+    int found = base.find(name);
+    if (number != nullptr)
+      *number = found;
+    return found >= 0 && base.read(found, user);
+  }
+
+  std::string root;
+  std::string bbs;
+  std::string nodeFolder;
+};

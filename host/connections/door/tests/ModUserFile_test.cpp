@@ -1,0 +1,36 @@
+#include "host/connections/door/ModUserFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+TEST(ModUserFile, NineLinesWithTheLevelAndTheMinutesAdded) {
+  EXPECT_EQ(ModUserFile::text(20, -30), "\r\n20\r\n\r\n\r\n\r\n\r\n\r\n\r\n-30\r\n");
+  EXPECT_EQ(ModUserFile::text(255, 15), "\r\n255\r\n\r\n\r\n\r\n\r\n\r\n\r\n15\r\n");
+}
+
+TEST(ModUserFile, ReplacesAnOldFileWhole) {
+  char pattern[] = "/tmp/door-moduser-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string folder = pattern;
+  {
+    std::ofstream old(folder + "/MODUSER.DAT");
+    old << "an old file that is longer than the new one, line after line\n\n\n\n\n\n\n\n\n";
+  }
+  std::string error;
+  ASSERT_TRUE(ModUserFile::write(folder, 20, -30, error)) << error;
+  std::ifstream in(folder + "/MODUSER.DAT", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, ModUserFile::text(20, -30));
+
+  EXPECT_FALSE(ModUserFile::write(folder + "/missing", 20, -30, error));
+  EXPECT_NE(error.find("missing/MODUSER.DAT"), std::string::npos) << error;
+  ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+}
+
+} // namespace

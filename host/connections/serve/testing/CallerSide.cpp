@@ -1,0 +1,77 @@
+#include "host/connections/serve/testing/CallerSide.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "host/connections/serve/testing/TelnetTestClient.h"
+
+namespace CallerSide {
+
+int runOnTheLine(TelnetTestClient &client, const std::string &folder,
+                 const std::vector<std::string> &argv) {
+  // Everything the child needs is made before the fork: other threads may hold the heap's lock.
+  std::vector<char *> words;
+  for (const std::string &word : argv)
+    words.push_back(const_cast<char *>(word.c_str()));
+  words.push_back(nullptr);
+  int ends[2];
+  if (words.size() < 2 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    return -1;
+  pid_t child = fork();
+  if (child == 0) {
+    int quiet = open("/dev/null", O_WRONLY);
+    if (dup2(ends[1], 0) < 0 || dup2(ends[1], 1) < 0 || dup2(quiet, 2) < 0 ||
+        chdir(folder.c_str()) != 0)
+      _exit(126);
+    execvp(words[0], words.data());
+    _exit(127);
+  }
+  // The program's end stays open here too: what the server sends after the program's last read
+  // (the door's text after the transfer) can be taken back from it once the program has ended.
+  if (child < 0) {
+    close(ends[0]);
+    close(ends[1]);
+    return -1;
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  bool exited = false;
+  while (!exited && std::chrono::steady_clock::now() < deadline) {
+    if (client.relay(ends[0], 100) < 0)
+      break;
+    exited = waitpid(child, &status, WNOHANG) == child;
+  }
+  if (!exited) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  // What the program wrote last (its end of the session) still goes to the server.
+  for (int round = 0; round < 100 && client.relay(ends[0], 0) > 0; ++round) {
+  }
+  char left[4096];
+  for (ssize_t n; (n = recv(ends[1], left, sizeof left, MSG_DONTWAIT)) > 0;)
+    client.showReceived(left, static_cast<std::size_t>(n));
+  close(ends[1]);
+  close(ends[0]);
+  return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string commandOutput(const std::string &command) {
+  std::string output;
+  FILE *pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return output;
+  char buffer[512];
+  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
+    output.append(buffer, n);
+  pclose(pipe);
+  return output;
+}
+
+} // namespace CallerSide

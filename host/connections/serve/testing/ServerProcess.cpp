@@ -1,0 +1,188 @@
+#include "host/connections/serve/testing/ServerProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+long long nowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::vector<char *> argvOf(std::vector<std::string> &words) {
+  std::vector<char *> argv;
+  for (std::string &word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+} // namespace
+
+ServerProcess::~ServerProcess() {
+  stop();
+  if (!root_.empty() && std::getenv("TVX_KEEP_TEST_BBS") == nullptr)
+    std::filesystem::remove_all(root_);
+}
+
+std::string ServerProcess::buildDirectory() {
+  const char *build = std::getenv("TVX_BUILD_DIR");
+  return build != nullptr ? build : "";
+}
+
+std::string ServerProcess::hostProgram() {
+  return buildDirectory() + "/host/tvxhost";
+}
+
+std::vector<std::string> ServerProcess::serverCommand() {
+  return {hostProgram(), "serve"};
+}
+
+int ServerProcess::runProgram(const std::vector<std::string> &words) {
+  std::vector<std::string> copy = words;
+  pid_t child = fork();
+  if (child == 0) {
+    std::vector<char *> argv = argvOf(copy);
+    int devNull = open("/dev/null", O_WRONLY);
+    if (devNull >= 0) {
+      dup2(devNull, 1);
+      close(devNull);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+    return -1;
+  return WEXITSTATUS(status);
+}
+
+bool ServerProcess::makeBbs(std::string &error) {
+  char pattern[] = "/tmp/tvx-serve-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    error = "no temporary folder";
+    return false;
+  }
+  root_ = pattern;
+  bbs_ = root_ + "/bbs";
+  if (runProgram({hostProgram(), "init", bbs_}) != 0) {
+    error = "tvxhost init failed";
+    return false;
+  }
+  return true;
+}
+
+bool ServerProcess::start(const std::vector<std::string> &words, std::string &error) {
+  std::vector<std::string> command = serverCommand();
+  bool six = listenAddress_.find(':') != std::string::npos;
+  std::string listen = six ? "[" + listenAddress_ + "]:0" : listenAddress_ + ":0";
+  command.insert(command.end(), {"--dir", bbs_, "--listen", listen});
+  command.insert(command.end(), words.begin(), words.end());
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) {
+    error = "no pipe";
+    return false;
+  }
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(pipeEnds[1], 1);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    std::vector<char *> argv = argvOf(command);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipeEnds[1]);
+  std::string text;
+  long long end = nowMs() + 10000;
+  const std::string marker = "listening on " + listen.substr(0, listen.size() - 1);
+  const std::string sshMarker = "listening for SSH on 127.0.0.1:";
+  bool wantSsh = std::find(words.begin(), words.end(), "--ssh") != words.end();
+  auto announced = [&] {
+    std::size_t at = text.find(marker);
+    std::size_t sshAt = text.find(sshMarker);
+    return at != std::string::npos && text.find('\n', at) != std::string::npos &&
+           (!wantSsh ||
+            (sshAt != std::string::npos && text.find('\n', sshAt) != std::string::npos));
+  };
+  while (!announced() && nowMs() < end) {
+    pollfd waiting{pipeEnds[0], POLLIN, 0};
+    if (poll(&waiting, 1, 200) <= 0)
+      continue;
+    char buffer[512];
+    ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+    if (n <= 0)
+      break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(pipeEnds[0]);
+  std::size_t at = text.find(marker);
+  if (at == std::string::npos) {
+    error = "the server did not start: " + text;
+    stop();
+    return false;
+  }
+  port_ = std::atoi(text.c_str() + at + marker.size());
+  std::size_t sshAt = text.find(sshMarker);
+  sshPort_ = sshAt == std::string::npos ? 0 : std::atoi(text.c_str() + sshAt + sshMarker.size());
+  if (wantSsh && sshPort_ <= 0) {
+    error = "the server did not listen for SSH: " + text;
+    return false;
+  }
+  return port_ > 0;
+}
+
+bool ServerProcess::stop() {
+  if (pid_ <= 0)
+    return true;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  long long end = nowMs() + 30000;
+  pid_t done = 0;
+  while ((done = waitpid(pid_, &status, WNOHANG)) == 0 && nowMs() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  bool clean = done == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (done == 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+  }
+  pid_ = -1;
+  return clean;
+}
+
+void ServerProcess::killNow() {
+  if (pid_ <= 0)
+    return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+std::string ServerProcess::log() const {
+  std::ifstream in(path("Tvxhost.Log"));
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool ServerProcess::waitForLog(const std::string &text, int timeoutMs) const {
+  long long end = nowMs() + timeoutMs;
+  while (log().find(text) == std::string::npos) {
+    if (nowMs() >= end)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}

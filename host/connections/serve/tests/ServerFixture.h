@@ -1,0 +1,85 @@
+#pragma once
+// The fixture of the whole-server tests: a demo BBS, the server process, scripted telnet callers.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/connections/serve/testing/ServerProcess.h"
+#include "host/connections/serve/testing/TelnetTestClient.h"
+#include "host/core/BbsFolder.h"
+#include "host/storage/users/UserBase.h"
+#include "lastcall/CallerLogRecord.h"
+
+namespace serve_test {
+
+constexpr const char *anna = "Anna Koivu";
+constexpr const char *password = "caller";
+
+inline std::size_t occurrences(const std::string &text, const std::string &part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+inline std::string readFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ServerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(server_.makeBbs(error)) << error;
+  }
+
+  void start(std::vector<std::string> words = {}) {
+    words.insert(words.end(), {"--probe", "500"});
+    std::string error;
+    ASSERT_TRUE(server_.start(words, error)) << error;
+  }
+
+  std::unique_ptr<TelnetTestClient> call(TelnetTestClient::Terminal terminal = {}) {
+    auto client = std::make_unique<TelnetTestClient>(terminal);
+    EXPECT_TRUE(client->connect(server_.port()));
+    return client;
+  }
+
+  // Logs on with name and password; true once the main menu asks for a choice.
+  static bool logOn(TelnetTestClient &client, const std::string &name,
+                    const std::string &secret = password) {
+    return client.expect("Your name: ") && client.send(name + "\r") && client.expect("Password:") &&
+           client.send(secret + "\r") && client.expect("Your choice: ");
+  }
+
+  BbsUser user(const std::string &name) {
+    UserBase base{BbsFolder(server_.bbsDirectory())};
+    BbsUser record;
+    int number = base.find(name);
+    EXPECT_GE(number, 0) << name;
+    if (number >= 0) {
+      EXPECT_TRUE(base.read(number, record));
+    }
+    return record;
+  }
+
+  std::vector<CallerLogRecord> callerLog() {
+    std::string bytes = readFile(server_.path("BINLOG.TX"));
+    std::vector<CallerLogRecord> records;
+    for (std::size_t at = 0; at + CallerLog::recordSize <= bytes.size();
+         at += CallerLog::recordSize)
+      records.emplace_back(reinterpret_cast<const std::uint8_t *>(bytes.data() + at));
+    return records;
+  }
+
+  ServerProcess server_;
+};
+
+} // namespace serve_test

@@ -1,0 +1,117 @@
+// File transfers for telnet callers: the protocol program's bytes go through the node's telnet
+// codec. A caller logs on to the demo BBS, builds a mail packet and takes it with rz on the
+// caller's side of the connection, or sends a reply packet with sz.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "host/connections/serve/testing/CallerSide.h"
+#include "host/connections/serve/testing/ServerProcess.h"
+#include "host/connections/serve/testing/TelnetTestClient.h"
+
+namespace {
+
+using CallerSide::commandOutput;
+using CallerSide::runOnTheLine;
+
+TEST(TelnetTransfer, ACallerTakesAMailPacketWithZmodemThroughTheTelnetConnection) {
+  ServerProcess server;
+  std::string error;
+  ASSERT_TRUE(server.makeBbs(error)) << error;
+  ASSERT_TRUE(server.start({"--probe", "500"}, error)) << error;
+  char pattern[] = "/tmp/tvx-rz-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string folder = pattern;
+
+  TelnetTestClient client;
+  ASSERT_TRUE(client.connect(server.port()));
+  ASSERT_TRUE(client.expect("Your name: ") && client.send("Anna Koivu\r") &&
+              client.expect("Password:") && client.send("caller\r") &&
+              client.expect("Your choice: "));
+  ASSERT_TRUE(client.send("M"));
+  ASSERT_TRUE(client.expect("Make Your Choice: ", 20000)) << client.unread();
+  ASSERT_TRUE(client.send("P"));
+  ASSERT_TRUE(client.expect("Download now?", 30000)) << client.unread();
+  ASSERT_TRUE(client.send("Y"));
+  EXPECT_EQ(runOnTheLine(client, folder, {"rz", "--zmodem", "-b", "-q"}), 0) << server.log();
+  EXPECT_TRUE(client.expect("Download successful!", 20000)) << client.unread() << server.log();
+  EXPECT_TRUE(server.waitForLog("QWK: Packet downloaded")) << server.log();
+  ASSERT_TRUE(client.expect("Press [Enter] to continue.")) << client.unread();
+  client.send("\r");
+  ASSERT_TRUE(client.expect("Make Your Choice: ")) << client.unread();
+  client.send("X");
+  EXPECT_TRUE(client.expect("Your choice: ")) << client.unread();
+  client.send("G");
+  EXPECT_TRUE(client.waitForClose());
+
+  std::string packet = folder + "/TVXDEMO.QWK";
+  ASSERT_TRUE(std::filesystem::exists(packet)) << server.log();
+  std::ifstream in(packet, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find('\xFF'), std::string::npos) << "the packet carries the telnet escape byte";
+  std::string listing = commandOutput("unzip -l '" + packet + "'");
+  EXPECT_NE(listing.find("MESSAGES.DAT"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("CONTROL.DAT"), std::string::npos) << listing;
+  EXPECT_EQ(commandOutput("unzip -tq '" + packet + "' >/dev/null 2>&1 && echo ok"), "ok\n");
+  EXPECT_TRUE(server.stop());
+  std::filesystem::remove_all(folder);
+}
+
+// One message in a reply packet: block 1 with the packet id, then the header and its text.
+std::string replyPacket(const std::string &subject, const std::string &text) {
+  auto field = [](std::string value, std::size_t width) {
+    value.resize(width, ' ');
+    return value;
+  };
+  std::string body = field(text, 128);
+  return field("TVXDEMO", 128) + " " + field("1", 7) + "12-20-26" + "10:30" + field("SYSOP", 25) +
+         field("ANNA KOIVU", 25) + field(subject, 25) + std::string(20, ' ') + field("2", 6) +
+         "\xE1" + std::string(1, '\x01') + std::string(1, '\0') + "   " + body;
+}
+
+TEST(TelnetTransfer, ACallerSendsAReplyPacketWithZmodemThroughTheTelnetConnection) {
+  ServerProcess server;
+  std::string error;
+  ASSERT_TRUE(server.makeBbs(error)) << error;
+  ASSERT_TRUE(server.start({"--probe", "500"}, error)) << error;
+  char pattern[] = "/tmp/tvx-sz-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string folder = pattern;
+  std::ofstream(folder + "/TVXDEMO.MSG", std::ios::binary)
+      << replyPacket("Over the wire", "Sent through telnet.\xE3");
+  ASSERT_EQ(std::system(("cd '" + folder + "' && zip -q TVXDEMO.REP TVXDEMO.MSG").c_str()), 0);
+
+  TelnetTestClient client;
+  ASSERT_TRUE(client.connect(server.port()));
+  ASSERT_TRUE(client.expect("Your name: ") && client.send("Anna Koivu\r") &&
+              client.expect("Password:") && client.send("caller\r") &&
+              client.expect("Your choice: "));
+  ASSERT_TRUE(client.send("M"));
+  ASSERT_TRUE(client.expect("Make Your Choice: ", 20000)) << client.unread();
+  ASSERT_TRUE(client.send("U"));
+  client.drain(500);
+  EXPECT_EQ(runOnTheLine(client, folder, {"sz", "--zmodem", "-b", "-q", "TVXDEMO.REP"}), 0)
+      << client.unread() << server.log();
+  EXPECT_TRUE(server.waitForLog("transfer: received TVXDEMO.REP with Zmodem")) << server.log();
+  client.drain(2000);
+  std::string listed = commandOutput(std::string("'").append(ServerProcess::hostProgram()) +
+                                     "' messages --dir '" + server.bbsDirectory() + "' 1 --text");
+  EXPECT_NE(listed.find("Over the wire"), std::string::npos) << listed << client.unread();
+  EXPECT_NE(listed.find("Sent through telnet."), std::string::npos) << listed;
+  client.hangUp();
+  EXPECT_TRUE(server.stop());
+  std::filesystem::remove_all(folder);
+}
+
+} // namespace
