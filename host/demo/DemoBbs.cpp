@@ -8,16 +8,16 @@
 
 #include "common/Clock.h"
 #include "common/HostConfig.h"
+#include "host/core/SshHostKey.h"
+#include "host/demo/DemoAreas.h"
 #include "host/demo/DemoBankbook.h"
 #include "host/demo/DemoCallerLog.h"
 #include "host/demo/DemoTexts.h"
+#include "host/storage/messages/SqliteMessageBase.h"
 #include "host/storage/users/LevelFile.h"
 #include "host/storage/users/PasswordHash.h"
 #include "host/storage/users/RecordBytes.h"
-#include "host/core/SshHostKey.h"
 #include "host/storage/users/UserBase.h"
-#include "host/demo/DemoAreas.h"
-#include "host/storage/messages/SqliteMessageBase.h"
 
 namespace {
 

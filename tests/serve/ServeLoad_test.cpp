@@ -26,10 +26,10 @@
 #include "bank/AccountFields.h"
 #include "bank/BankLimits.h"
 #include "bank/BankbookRecord.h"
+#include "host/connections/serve/testing/ServerProcess.h"
 #include "host/core/BbsFolder.h"
 #include "host/storage/users/PasswordHash.h"
 #include "host/storage/users/UserBase.h"
-#include "host/connections/serve/testing/ServerProcess.h"
 
 namespace {
 
