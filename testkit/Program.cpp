@@ -1,0 +1,84 @@
+#include "testkit/Program.h"
+
+#include "testkit/TempFolder.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+std::string buildDirectory() {
+  const char *build = std::getenv("TVX_BUILD_DIR");
+  return build != nullptr ? build : ".";
+}
+
+std::string hostProgram() {
+  return buildDirectory() + "/host/tvxhost";
+}
+
+std::string modulePath(const std::string &name) {
+  return buildDirectory() + "/modules/" + name + ".so";
+}
+
+pid_t startProgram(const std::vector<std::string> &words, const ProgramStart &how) {
+  if (words.empty())
+    return -1;
+  // Everything the child needs is ready before the fork: a test with threads may start it, and
+  // the child then calls nothing but system calls.
+  std::vector<char *> argv;
+  for (const std::string &word : words)
+    argv.push_back(const_cast<char *>(word.c_str()));
+  argv.push_back(nullptr);
+  const char *output = how.outputFile.empty() ? "/dev/null" : how.outputFile.c_str();
+  const char *folder = how.folder.empty() ? nullptr : how.folder.c_str();
+  pid_t child = ::fork();
+  if (child != 0)
+    return child;
+  int input = ::open("/dev/null", O_RDONLY);
+  if (input >= 0)
+    ::dup2(input, 0);
+  if (how.outputDescriptor >= 0) {
+    ::dup2(how.outputDescriptor, 1);
+  } else {
+    int file = ::open(output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (file >= 0)
+      ::dup2(file, 1);
+  }
+  if (!how.keepErrors) {
+    int sink = ::open("/dev/null", O_WRONLY);
+    if (sink >= 0)
+      ::dup2(sink, 2);
+  }
+  ::closefrom(3);
+  if (folder != nullptr && ::chdir(folder) != 0)
+    ::_exit(126);
+  ::execv(argv[0], argv.data());
+  ::_exit(127);
+}
+
+int waitForExit(pid_t process) {
+  int status = 0;
+  if (process < 0 || ::waitpid(process, &status, 0) != process || !WIFEXITED(status))
+    return -1;
+  return WEXITSTATUS(status);
+}
+
+bool stillRunning(pid_t process) {
+  int status = 0;
+  return process > 0 && ::waitpid(process, &status, WNOHANG) == 0;
+}
+
+int runProgram(const std::vector<std::string> &words, const ProgramStart &how) {
+  return waitForExit(startProgram(words, how));
+}
+
+std::string programOutput(const std::vector<std::string> &words, int *exitCode, ProgramStart how) {
+  TempFolder scratch("tvx-output");
+  how.outputFile = scratch.file("output");
+  how.outputDescriptor = -1;
+  int code = runProgram(words, how);
+  if (exitCode != nullptr)
+    *exitCode = code;
+  return scratch.read("output");
+}
