@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "frame/testing/TestHost.h"
+#include "testkit/Environment.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -55,16 +57,9 @@ CallerLogRecord recordOf(const Call &call) {
 
 class LastCallersTest : public ::testing::Test {
 protected:
-  std::filesystem::path folder;
-  std::string logPath;
-
-  void SetUp() override {
-    char pattern[] = "/tmp/lastcall-test-XXXXXX";
-    folder = mkdtemp(pattern);
-    logPath = (folder / "BINLOG.TX").string();
-    setenv("TVX_DRIVES", ("C=" + folder.string()).c_str(), 1);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
+  TempFolder folder{"lastcall-test"};
+  DriveMapping drives{folder.path()};
+  std::string logPath = folder.file("BINLOG.TX");
 
   // Writes the calls, oldest first, and then extra bytes (a short last record).
   void writeLog(const std::vector<Call> &calls, size_t extraBytes = 0) {

@@ -2,7 +2,8 @@
 // writes, comparing the exact bytes the module sent.
 #include <gtest/gtest.h>
 
-#include "lastcall/tests/TvxhostRun.h"
+#include "lastcall/CallerLogRecord.h"
+#include "testkit/DemoBoardTest.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ std::string listedNames(const std::string &out) {
   return names;
 }
 
-using LastcallEndToEndTest = TvxhostTest;
+using LastcallEndToEndTest = DemoBoardTest;
 
 TEST_F(LastcallEndToEndTest, TableShowsTheNewestCallersWithExactBytes) {
   bbs.writeCallerLog({call("Old Caller", 1, 3, 10, 0, 10, 45, 1, 2400),
@@ -112,9 +113,9 @@ TEST_F(LastcallEndToEndTest, FiltersAndCountWords) {
 }
 
 TEST_F(LastcallEndToEndTest, EmptyShortAndMissingLogs) {
-  bbs.writeCallerLog({});
+  bbs.writeCallerLog(std::vector<CallerLogRecord>{});
   EXPECT_EQ(bbs.runModule("lastcall", {}, enter, noPaging), header + footer);
-  bbs.writeCallerLog({}, std::string(120, '\x01'));
+  bbs.writeCallerLog(std::vector<CallerLogRecord>{}, std::string(120, '\x01'));
   EXPECT_EQ(bbs.runModule("lastcall", {}, enter, noPaging), header + footer);
   bbs.removeCallerLog();
   int exitCode = -1;

@@ -3,8 +3,8 @@
 // with the local protocol into a folder; its files checked against the rows of the message base;
 // the last-read pointers moved only after a download; a reply packet uploaded the same way and
 // its messages posted in the host's message base.
-#include "lastcall/tests/TvxhostRun.h"
 #include "qwk/tests/ReaderSession.h"
+#include "testkit/DemoBoardTest.h"
 
 #include <gtest/gtest.h>
 
@@ -73,13 +73,13 @@ std::string replyPacket(const std::vector<TestReply> &replies) {
   return packet;
 }
 
-class MailpackEndToEnd : public TvxhostTest {
+class MailpackEndToEnd : public DemoBoardTest {
 protected:
   std::filesystem::path transfers;
   std::filesystem::path unpacked;
 
   void SetUp() override {
-    TvxhostTest::SetUp();
+    DemoBoardTest::SetUp();
     for (const char *program : {"sqlite3", "zip", "unzip"})
       if (std::system((std::string("command -v ") + program + " >/dev/null").c_str()) != 0)
         GTEST_SKIP() << program << " is not installed";

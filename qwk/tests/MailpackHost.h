@@ -2,8 +2,8 @@
 // The door on a demo BBS through the real host (`tvxhost run`), with the local protocol: helpers
 // to fill the message base with sqlite3, to change the sysop's door settings in the user file,
 // to build reply packets and to read what the door made.
-#include "lastcall/tests/TvxhostRun.h"
 #include "qwk/tests/ReaderSession.h"
+#include "testkit/DemoBoardTest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-class MailpackHost : public TvxhostTest {
+class MailpackHost : public DemoBoardTest {
 protected:
   static constexpr int userRecordSize = 1331;
   std::filesystem::path transfers;
   std::filesystem::path unpacked;
 
   void SetUp() override {
-    TvxhostTest::SetUp();
+    DemoBoardTest::SetUp();
     for (const char *program : {"sqlite3", "zip", "unzip"})
       if (!haveProgram(program))
         GTEST_SKIP() << program << " is not installed";

@@ -2,7 +2,7 @@
 // writes, with a fixed today, comparing the exact bytes the module sent.
 #include <gtest/gtest.h>
 
-#include "lastcall/tests/TvxhostRun.h"
+#include "testkit/DemoBoardTest.h"
 #include "usegraph/tests/CallerLogBuilder.h"
 
 namespace {
@@ -49,7 +49,7 @@ std::string ripScale(const std::string &out) {
   return scale;
 }
 
-class UsegraphEndToEndTest : public TvxhostTest {
+class UsegraphEndToEndTest : public DemoBoardTest {
 protected:
   void writeCalls(const std::vector<TestCall> &calls) {
     std::vector<CallerLogRecord> records;
