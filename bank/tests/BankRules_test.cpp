@@ -9,26 +9,20 @@
 #include <fstream>
 #include <string>
 
+#include "testkit/TempFolder.h"
+
 namespace {
 
 class BankRulesTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/bankrules-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = std::string(pattern) + "/";
-  }
-  void TearDown() override {
-    std::remove((directory_ + "Horavex.Ini").c_str());
-    rmdir(directory_.c_str());
-  }
   void writeProfile(const std::string &text) {
     std::ofstream out(directory_ + "Horavex.Ini", std::ios::binary);
     out << text;
   }
   BankRules load(std::uint16_t level) { return loadBankRules(directory_.c_str(), level); }
 
-  std::string directory_;
+  TempFolder folder_{"bankrules"};
+  std::string directory_ = folder_.path() + "/";
 };
 
 void expectDefaultNumbers(const BankRules &rules) {

@@ -13,22 +13,14 @@
 #include <vector>
 
 #include "common/Clock.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
 class BankbookTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/bankbook-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    setFixedClock({1994, 3, 5, 14, 7, 9});
-  }
-  void TearDown() override {
-    setClockSource(nullptr);
-    std::remove(filePath().c_str());
-    rmdir(directory_.c_str());
-  }
+  void SetUp() override { setFixedClock({1994, 3, 5, 14, 7, 9}); }
+  void TearDown() override { setClockSource(nullptr); }
   std::string filePath() const { return directory_ + "/Horavex.Bin"; }
   std::vector<std::uint8_t> fileBytes() const {
     std::ifstream in(filePath(), std::ios::binary);
@@ -39,7 +31,8 @@ protected:
     out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<long>(bytes.size()));
   }
 
-  std::string directory_;
+  TempFolder folder_{"bankbook"};
+  std::string directory_ = folder_.path();
 };
 
 TEST_F(BankbookTest, NameIsTheDirectoryAndHoravexBin) {

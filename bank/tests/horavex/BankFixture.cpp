@@ -45,9 +45,8 @@ void BankFixture::SetUp() {
   originalWaitKey =
       reinterpret_cast<HostCall::WaitKeyFunction *>(tvxHostCallTable[HostCall::WaitKey]);
   tvxHostCallTable[HostCall::WaitKey] = reinterpret_cast<uintptr_t>(&recordingWaitKey);
-  char pattern[] = "/tmp/horavex-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  home_ = pattern;
+  home_ = homeFolder_.path();
+  ASSERT_FALSE(home_.empty());
   setenv("HORAVEX", home_.c_str(), 1);
   setFixedClock({1994, 3, 5, 14, 7, 9});
   host_.setToday(5, 3, 1994);
@@ -71,7 +70,6 @@ void BankFixture::TearDown() {
   currentFixture = nullptr;
   setClockSource(nullptr);
   unsetenv("HORAVEX");
-  std::filesystem::remove_all(home_);
 }
 
 ScreenGrid BankFixture::screenAtWait(int k) const {

@@ -12,6 +12,7 @@
 #include "bank/AccountFields.h"
 #include "bank/BankbookRecord.h"
 #include "frame/testing/TestHost.h"
+#include "testkit/TempFolder.h"
 
 class BankFixture : public ::testing::Test {
 protected:
@@ -71,6 +72,7 @@ protected:
   const std::string &output() const { return host_.output(); }
 
   TestHost host_;
+  TempFolder homeFolder_{"horavex"};
   std::string home_;
 };
 

@@ -4,10 +4,6 @@
 // rendered from the captured output.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,15 +12,13 @@
 #include <vector>
 
 #include "../ScreenGrid.h"
+#include "DemoBbs.h"
 #include "bank/AccountFields.h"
 #include "bank/BankbookRecord.h"
 #include "common/Clock.h"
-#include "common/LittleEndian.h"
 
 namespace {
 
-constexpr int userRecordSize = 1331;
-constexpr int extensionRecordSize = 711;
 // The demo BBS's caller Anna Koivu: record 1, level 20 (daily kbytes from the level table).
 constexpr int anna = 1;
 constexpr const char *annaName = "Anna Koivu";
@@ -32,112 +26,33 @@ constexpr const char *today = "2026-12-20";
 constexpr const char *runTime = "12:34:56"; // the clock of every run stands here
 const Date todayDate(20, 12, 126);
 
-std::string buildDirectory() {
-  const char *build = std::getenv("TVX_BUILD_DIR");
-  return build != nullptr ? build : "";
-}
-
-// Runs a program with its words; the exit code, or -1 when it could not run.
-int runProgram(const std::vector<std::string> &words) {
-  pid_t child = fork();
-  if (child == 0) {
-    std::vector<char *> argv;
-    for (const std::string &word : words)
-      argv.push_back(const_cast<char *>(word.c_str()));
-    argv.push_back(nullptr);
-    int devNull = open("/dev/null", O_WRONLY);
-    if (devNull >= 0) {
-      dup2(devNull, 1);
-      close(devNull);
-    }
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-    return -1;
-  return WEXITSTATUS(status);
-}
-
 std::vector<std::uint8_t> readFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeAt(const std::string &path, std::size_t offset, const std::vector<std::uint8_t> &bytes) {
-  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-  file.seekp(static_cast<std::streamoff>(offset));
-  file.write(reinterpret_cast<const char *>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
+  return readFileBytes(path);
 }
 
 class EndToEnd : public ::testing::Test {
 protected:
   void SetUp() override {
-    tvxhost_ = buildDirectory() + "/host/tvxhost";
-    ASSERT_TRUE(std::filesystem::exists(tvxhost_)) << tvxhost_ << " is not built";
-    ASSERT_TRUE(std::filesystem::exists(buildDirectory() + "/modules/horavex.so"));
-    char pattern[] = "/tmp/horavex-bbs-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    bbs_ = directory_ + "/bbs";
-    ASSERT_EQ(runProgram({tvxhost_, "init", bbs_}), 0);
-    // The exact bankbook bytes checked are those of the test's runs: the demo's history goes.
-    std::filesystem::remove(bbs_ + "/Horavex.Bin");
-    unsetenv("HORAVEX");
+    ASSERT_TRUE(bbs_.create());
     setClockSource(nullptr);
   }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
 
-  std::string path(const char *name) const { return bbs_ + "/" + name; }
+  std::string path(const char *name) const { return bbs_.path(name); }
 
   // Anna's UsersTx.Bbs record, changed by edit before the run.
-  template <typename Edit> void editAccount(Edit edit) {
-    std::vector<std::uint8_t> all = readFile(path("UsersTx.Bbs"));
-    ASSERT_GE(all.size(), static_cast<std::size_t>((anna + 1) * extensionRecordSize));
-    std::vector<std::uint8_t> record(all.begin() + anna * extensionRecordSize,
-                                     all.begin() + (anna + 1) * extensionRecordSize);
-    AccountFields fields(record.data(), AccountLayout::extensionRecord);
-    edit(fields);
-    writeAt(path("UsersTx.Bbs"), anna * extensionRecordSize, record);
-  }
+  template <typename Edit> void editAccount(Edit edit) { bbs_.editAccount(anna, edit); }
 
   // Anna's user record as the host saved it.
-  std::vector<std::uint8_t> savedUser() const {
-    std::vector<std::uint8_t> all = readFile(path("Users.Tvx"));
-    if (all.size() < static_cast<std::size_t>((anna + 1) * userRecordSize))
-      return std::vector<std::uint8_t>(userRecordSize, 0);
-    return std::vector<std::uint8_t>(all.begin() + anna * userRecordSize,
-                                     all.begin() + (anna + 1) * userRecordSize);
-  }
+  std::vector<std::uint8_t> savedUser() const { return bbs_.savedUser(anna); }
 
   // Runs horavex for Anna; words follow the module name.
   void runBank(const std::string &keys, const std::vector<std::string> &words = {},
                int minutes = 60, int nextEvent = -1) {
-    std::vector<std::string> command{tvxhost_,
-                                     "run",
-                                     "--dir",
-                                     bbs_,
-                                     "--user",
-                                     annaName,
-                                     "--keys",
-                                     keys,
-                                     "--capture",
-                                     directory_ + "/capture",
-                                     "--quiet",
-                                     "--today",
-                                     today,
-                                     "--now",
-                                     runTime,
-                                     "--time",
-                                     std::to_string(minutes),
-                                     "horavex"};
+    std::vector<std::string> options{"--now", runTime};
     if (nextEvent >= 0)
-      command.insert(command.end() - 1, {"--next-event", std::to_string(nextEvent)});
-    command.insert(command.end(), words.begin(), words.end());
-    ASSERT_EQ(runProgram(command), 0);
-    std::vector<std::uint8_t> bytes = readFile(directory_ + "/capture");
-    capture_.assign(bytes.begin(), bytes.end());
+      options.insert(options.end(), {"--next-event", std::to_string(nextEvent)});
+    ASSERT_EQ(bbs_.runBank(annaName, keys, words, minutes, options), 0);
+    capture_ = bbs_.capture;
   }
 
   // The exact bytes of a record Anna's run wrote: the run's --today and --now stand in it.
@@ -156,9 +71,7 @@ protected:
         << "type " << type;
   }
 
-  std::string tvxhost_;
-  std::string directory_;
-  std::string bbs_;
+  DemoBbs bbs_;
   std::string capture_;
 };
 

@@ -6,6 +6,8 @@
 
 #include "BankFixture.h"
 #include "common/screen/tests/FakeMessageBase.h"
+#include "testkit/Environment.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -171,11 +173,9 @@ TEST_F(SysopMenu, DebtSetByTheSysopIsDueTodayAndTakenTomorrow) {
 }
 
 TEST_F(SysopMenu, MessageToTheEditedUserAndPickingAnother) {
-  char pattern[] = "/tmp/horavex-cwd-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(pattern);
+  TempFolder folder("horavex-cwd");
   {
+    WorkingFolder working(folder.path());
     FakeMessageBase messages;
     messages.addArea(1, "General");
     // W: subject, not private, the editor, the pause; P: pick again and give up.
@@ -186,8 +186,6 @@ TEST_F(SysopMenu, MessageToTheEditedUserAndPickingAnother) {
     EXPECT_EQ(messages.posts[0].subject, "Hello");
     EXPECT_EQ(messages.posts[0].area, 1);
   }
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(pattern);
 }
 
 TEST_F(SysopMenu, CallerWhoIsNotTheSysopSeesNothing) {

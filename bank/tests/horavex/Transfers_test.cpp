@@ -6,6 +6,8 @@
 
 #include "BankFixture.h"
 #include "common/screen/tests/FakeMessageBase.h"
+#include "testkit/Environment.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -13,11 +15,6 @@ class Transfers : public BankFixture {
 protected:
   void SetUp() override {
     BankFixture::SetUp();
-    char pattern[] = "/tmp/horavex-cwd-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_); // MsgInf and MsgTmp of the message writer
     addUser("Anna Berg", callerLevel, [](AccountFields &a) { a.setTimeBalance(50); });
     addUser("Carl Dahl", 10, [](AccountFields &a) {
       a.setTimeBalance(100);
@@ -27,18 +24,13 @@ protected:
     messages_.addArea(1, "General", 3);
     messages_.addArea(4, "Time Bank", 0);
   }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
-    BankFixture::TearDown();
-  }
   void profile(const std::string &level) {
     writeProfile("[General]\nHideIntroScreen=Yes\nMessageBoard=4\n[OTHERS]\n" + level);
   }
 
   FakeMessageBase messages_;
-  std::string folder_;
-  std::filesystem::path previous_;
+  TempFolder folder_{"horavex-cwd"};
+  WorkingFolder working_{folder_.path()}; // MsgInf and MsgTmp of the message writer
 };
 
 TEST_F(Transfers, MinutesGoToTheReceiverAboveHisMaximum) {
