@@ -6,13 +6,13 @@
 
 #include "common/DosError.h"
 #include "common/System.h"
-#include "common/tests/TempDrive.h"
+#include "testkit/TempDrive.h"
 
 namespace {
 
 class DataFileTest : public ::testing::Test {
 protected:
-  TempDrive drive;
+  TempDrive drive{"tvx-common"};
 };
 
 TEST_F(DataFileTest, OpeningMissingFiles) {
@@ -36,13 +36,13 @@ TEST_F(DataFileTest, OpeningMissingFiles) {
   EXPECT_FALSE(file.open("C:\\New.Dat", 0x0201)) << "already open";
   file.close();
   EXPECT_TRUE(drive.exists("New.Dat"));
-  EXPECT_EQ("", drive.readFile("New.Dat"));
+  EXPECT_EQ("", drive.read("New.Dat"));
   EXPECT_EQ(-1, file.handle());
   EXPECT_EQ(0, file.mode());
 }
 
 TEST_F(DataFileTest, ModeFlagsAfterOpen) {
-  drive.writeFile("A.DAT", "abc");
+  drive.write("A.DAT", "abc");
   struct Case {
     std::uint16_t mode;
     std::uint16_t bufferSize;
@@ -56,7 +56,7 @@ TEST_F(DataFileTest, ModeFlagsAfterOpen) {
       {0x0201, 0, 0x0241},    {0x0821, 16, 0x0C21}, // append, deny write
   };
   for (const Case &c : cases) {
-    drive.writeFile("A.DAT", "abc");
+    drive.write("A.DAT", "abc");
     DataFile file;
     ASSERT_TRUE(file.open("C:\\A.DAT", c.mode, c.bufferSize)) << c.mode;
     EXPECT_EQ(c.modeAfter, file.mode()) << std::hex << c.mode;
@@ -65,13 +65,13 @@ TEST_F(DataFileTest, ModeFlagsAfterOpen) {
 
 TEST_F(DataFileTest, CreateEmptiesAnExistingFile) {
   for (std::uint16_t mode : {0x0004, 0x0005, 0x0006, 0x0104}) {
-    drive.writeFile("A.DAT", "old contents");
+    drive.write("A.DAT", "old contents");
     DataFile file;
     ASSERT_TRUE(file.open("C:\\a.dat", mode));
     EXPECT_EQ(0, file.size()) << mode;
     EXPECT_EQ(2, file.write("hi", 2));
     file.close();
-    EXPECT_EQ("hi", drive.readFile("A.DAT"));
+    EXPECT_EQ("hi", drive.read("A.DAT"));
   }
   // Read and write after a create with both accesses.
   DataFile file;
@@ -84,7 +84,7 @@ TEST_F(DataFileTest, CreateEmptiesAnExistingFile) {
 }
 
 TEST_F(DataFileTest, AccessIsEnforced) {
-  drive.writeFile("A.DAT", "abc");
+  drive.write("A.DAT", "abc");
   DataFile reader;
   ASSERT_TRUE(reader.open("C:\\A.DAT", 0x0040));
   EXPECT_EQ(0, reader.write("x", 1));
@@ -99,16 +99,16 @@ TEST_F(DataFileTest, AccessIsEnforced) {
   EXPECT_EQ(dosAccessDenied, writer.lastError());
   reader.close();
   writer.close();
-  EXPECT_EQ("abc", drive.readFile("A.DAT"));
+  EXPECT_EQ("abc", drive.read("A.DAT"));
 
   DataFile directory;
-  drive.makeDirectory("SUB");
+  drive.makeFolder("SUB");
   EXPECT_FALSE(directory.open("C:\\Sub", 0x0040));
   EXPECT_EQ(dosAccessDenied, directory.lastError());
 }
 
 TEST_F(DataFileTest, TextModeTranslatesLineEnds) {
-  drive.writeFile("T.TXT", "first\r\nsecond\r\n\x1Anever");
+  drive.write("T.TXT", "first\r\nsecond\r\n\x1Anever");
   DataFile file;
   ASSERT_TRUE(file.open("C:\\T.TXT", 0x0100));
   EXPECT_STREQ("first\n", file.readLine().text());
@@ -125,10 +125,10 @@ TEST_F(DataFileTest, TextModeTranslatesLineEnds) {
   EXPECT_EQ(3, out.write("a\nb", 3));
   EXPECT_TRUE(out.putChar('\n'));
   out.close();
-  EXPECT_EQ("a\r\nb\r\n", drive.readFile("W.TXT"));
+  EXPECT_EQ("a\r\nb\r\n", drive.read("W.TXT"));
 
   // Unbuffered text mode behaves the same.
-  drive.writeFile("U.TXT", "x\r\ny\x1Az");
+  drive.write("U.TXT", "x\r\ny\x1Az");
   DataFile unbuffered;
   ASSERT_TRUE(unbuffered.open("C:\\U.TXT", 0x0100, 0));
   unbuffered.bufferOff();
@@ -139,7 +139,7 @@ TEST_F(DataFileTest, TextModeTranslatesLineEnds) {
 }
 
 TEST_F(DataFileTest, ReadLineWithALimit) {
-  drive.writeFile("L.TXT", "abcdefghijklmnopqrst\r\nlast");
+  drive.write("L.TXT", "abcdefghijklmnopqrst\r\nlast");
   DataFile file;
   ASSERT_TRUE(file.open("C:\\L.TXT", 0x0100));
   char buffer[11];
@@ -169,7 +169,7 @@ TEST_F(DataFileTest, SeekInsideTheBuffer) {
   std::string contents;
   for (int i = 0; i < 300; ++i)
     contents += static_cast<char>('A' + i % 26);
-  drive.writeFile("S.DAT", contents);
+  drive.write("S.DAT", contents);
   DataFile file;
   ASSERT_TRUE(file.open("C:\\S.DAT", 0x0040, 64));
   char buffer[8] = {};
@@ -197,7 +197,7 @@ TEST_F(DataFileTest, SeekInsideTheBuffer) {
 }
 
 TEST_F(DataFileTest, WriteWithZeroBytesTruncates) {
-  drive.writeFile("T.DAT", std::string(200, 'x'));
+  drive.write("T.DAT", std::string(200, 'x'));
   for (std::uint16_t bufferSize : {0, 32, 4096}) {
     DataFile file;
     ASSERT_TRUE(file.open("C:\\T.DAT", 0x0042, bufferSize));
@@ -206,8 +206,8 @@ TEST_F(DataFileTest, WriteWithZeroBytesTruncates) {
     EXPECT_EQ(0, file.lastError());
     EXPECT_EQ(100, file.size());
     file.close();
-    EXPECT_EQ(std::string(100, 'x'), drive.readFile("T.DAT"));
-    drive.writeFile("T.DAT", std::string(200, 'x'));
+    EXPECT_EQ(std::string(100, 'x'), drive.read("T.DAT"));
+    drive.write("T.DAT", std::string(200, 'x'));
   }
   // After buffered writes the waiting bytes go out before the cut.
   DataFile file;
@@ -215,11 +215,11 @@ TEST_F(DataFileTest, WriteWithZeroBytesTruncates) {
   file.write("abcdef", 6);
   EXPECT_TRUE(file.truncate());
   file.close();
-  EXPECT_EQ("abcdef", drive.readFile("T.DAT"));
+  EXPECT_EQ("abcdef", drive.read("T.DAT"));
 }
 
 TEST_F(DataFileTest, AppendAndLargeWrites) {
-  drive.writeFile("A.DAT", "start");
+  drive.write("A.DAT", "start");
   DataFile file;
   ASSERT_TRUE(file.open("C:\\A.DAT", 0x0801, 8));
   EXPECT_EQ(5, file.tell());
@@ -229,7 +229,7 @@ TEST_F(DataFileTest, AppendAndLargeWrites) {
   EXPECT_EQ(108, file.tell());
   EXPECT_EQ(2, file.write("45", 2));
   file.close();
-  EXPECT_EQ("start123" + big + "45", drive.readFile("A.DAT"));
+  EXPECT_EQ("start123" + big + "45", drive.read("A.DAT"));
 }
 
 TEST_F(DataFileTest, TypedTransfersAreLittleEndian) {
@@ -246,7 +246,7 @@ TEST_F(DataFileTest, TypedTransfersAreLittleEndian) {
   const unsigned char expected[] = {'Z',  0xFE, 0xFF, 0x34, 0x12, 0x90, 0xEE, 0xFE, 0xFF, 0xD4,
                                     0xC3, 0xB2, 0xA1, 'o',  'k',  'n',  '=',  '4',  '2',  ';'};
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(expected), sizeof expected),
-            drive.readFile("V.DAT"));
+            drive.read("V.DAT"));
 
   ASSERT_TRUE(file.open("C:\\V.DAT", 0x0040, 16));
   char c;
@@ -274,7 +274,7 @@ TEST_F(DataFileTest, PrintfWritesLongTexts) {
   std::string longText(3000, 'q');
   EXPECT_TRUE(file.printf("<%s>\n", longText.c_str()));
   file.close();
-  EXPECT_EQ("<" + longText + ">\r\n", drive.readFile("P.TXT"));
+  EXPECT_EQ("<" + longText + ">\r\n", drive.read("P.TXT"));
 }
 
 // Random reads, writes, seeks and truncations against a model of the file,
@@ -283,7 +283,7 @@ TEST_F(DataFileTest, MixedOperationsMatchAModel) {
   for (std::uint16_t bufferSize : {0, 1, 7, 64, 4096}) {
     SCOPED_TRACE(bufferSize);
     std::string model(150, '.');
-    drive.writeFile("M.DAT", model);
+    drive.write("M.DAT", model);
     DataFile file;
     ASSERT_TRUE(file.open("C:\\M.DAT", 0x0042, bufferSize));
     std::mt19937 random(bufferSize + 1);
@@ -330,7 +330,7 @@ TEST_F(DataFileTest, MixedOperationsMatchAModel) {
     }
     EXPECT_EQ(static_cast<std::int32_t>(model.size()), file.size());
     file.close();
-    EXPECT_EQ(model, drive.readFile("M.DAT"));
+    EXPECT_EQ(model, drive.read("M.DAT"));
   }
 }
 

@@ -7,33 +7,22 @@
 #include <vector>
 
 #include "common/DosError.h"
-#include "common/tests/TempDrive.h"
+#include "testkit/Environment.h"
+#include "testkit/TempDrive.h"
 
 namespace {
-
-// Changes the working directory for one test.
-class WorkingDirectory {
-public:
-  explicit WorkingDirectory(const std::string &path) : old_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~WorkingDirectory() { std::filesystem::current_path(old_); }
-
-private:
-  std::filesystem::path old_;
-};
 
 class DosPathTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    drive.makeDirectory("tx");
-    drive.writeFile("tx/USERSTX.BBS", "u");
-    drive.makeDirectory("DATA");
-    drive.makeDirectory("Data");
-    drive.writeFile("Data/file.txt", "f");
-    drive.makeDirectory("work/qwk");
+    drive.makeFolder("tx");
+    drive.write("tx/USERSTX.BBS", "u");
+    drive.makeFolder("DATA");
+    drive.makeFolder("Data");
+    drive.write("Data/file.txt", "f");
+    drive.makeFolder("work/qwk");
   }
-  TempDrive drive;
+  TempDrive drive{"tvx-common"};
 };
 
 TEST_F(DosPathTest, ResolvesComponentsIgnoringCase) {
@@ -60,15 +49,15 @@ TEST_F(DosPathTest, ResolvesComponentsIgnoringCase) {
     SCOPED_TRACE(c.dosPath);
     DosPath::Resolved resolved;
     ASSERT_EQ(dosOk, DosPath::resolve(c.dosPath, resolved));
-    EXPECT_EQ(drive.path(c.linuxBelowRoot), resolved.linuxPath);
+    EXPECT_EQ(drive.file(c.linuxBelowRoot), resolved.linuxPath);
     EXPECT_EQ(c.directoryExists, resolved.directoryExists);
     EXPECT_EQ(c.exists, resolved.exists);
   }
 }
 
 TEST_F(DosPathTest, DriveRootAndUnmappedDrives) {
-  EXPECT_EQ(drive.root(), DosPath::toLinux("C:\\"));
-  EXPECT_EQ(drive.root(), DosPath::toLinux("c:"));
+  EXPECT_EQ(drive.path(), DosPath::toLinux("C:\\"));
+  EXPECT_EQ(drive.path(), DosPath::toLinux("c:"));
   DosPath::Resolved resolved;
   EXPECT_EQ(dosInvalidDrive, DosPath::resolve("Q:\\FILE.TXT", resolved));
   EXPECT_EQ("", DosPath::toLinux("Q:\\FILE.TXT"));
@@ -77,24 +66,24 @@ TEST_F(DosPathTest, DriveRootAndUnmappedDrives) {
 }
 
 TEST_F(DosPathTest, DriveTableFollowsTheVariable) {
-  TempDrive second;
-  second.writeFile("ONE", "1");
+  TempDrive second("tvx-common");
+  second.write("ONE", "1");
   // Lower-case letters, a trailing slash and an entry that is no mapping.
-  std::string table = "c=" + drive.root() + "/;d=" + second.root() + ";junk";
+  std::string table = "c=" + drive.path() + "/;d=" + second.path() + ";junk";
   ::setenv("TVX_DRIVES", table.c_str(), 1);
-  EXPECT_EQ(second.path("ONE"), DosPath::toLinux("D:\\one"));
-  EXPECT_EQ(drive.path("tx"), DosPath::toLinux("C:\\TX"));
-  ::setenv("TVX_DRIVES", ("C=" + drive.root()).c_str(), 1);
+  EXPECT_EQ(second.file("ONE"), DosPath::toLinux("D:\\one"));
+  EXPECT_EQ(drive.file("tx"), DosPath::toLinux("C:\\TX"));
+  ::setenv("TVX_DRIVES", ("C=" + drive.path()).c_str(), 1);
   EXPECT_EQ("", DosPath::toLinux("D:\\one"));
 }
 
 // Threads that resolve their first paths at the same moment after the table
 // changed (a transfer's relay threads and the call) all find the drive.
 TEST_F(DosPathTest, ThreadsResolvingAtOnceAfterTheTableChangedAllFindTheDrive) {
-  const std::string expected = drive.path("tx");
+  const std::string expected = drive.file("tx");
   for (int round = 0; round < 100; ++round) {
     // Two spellings of one table: each change makes the next resolve parse it again.
-    std::string table = "C=" + drive.root() + (round % 2 == 0 ? "/" : "");
+    std::string table = "C=" + drive.path() + (round % 2 == 0 ? "/" : "");
     ::setenv("TVX_DRIVES", table.c_str(), 1);
     std::atomic<int> ready{0};
     std::vector<std::string> found(6);
@@ -114,33 +103,33 @@ TEST_F(DosPathTest, ThreadsResolvingAtOnceAfterTheTableChangedAllFindTheDrive) {
 }
 
 TEST_F(DosPathTest, RelativePathsFollowTheWorkingDirectory) {
-  WorkingDirectory inside(drive.path("tx"));
-  EXPECT_EQ(drive.path("tx/USERSTX.BBS"), DosPath::toLinux("Userstx.Bbs"));
-  EXPECT_EQ(drive.path("tx/USERSTX.BBS"), DosPath::toLinux("C:userstx.bbs"));
-  EXPECT_EQ(drive.path("tx/USERSTX.BBS"), DosPath::toLinux("..\\Tx\\Userstx.Bbs"));
+  WorkingFolder inside(drive.file("tx"));
+  EXPECT_EQ(drive.file("tx/USERSTX.BBS"), DosPath::toLinux("Userstx.Bbs"));
+  EXPECT_EQ(drive.file("tx/USERSTX.BBS"), DosPath::toLinux("C:userstx.bbs"));
+  EXPECT_EQ(drive.file("tx/USERSTX.BBS"), DosPath::toLinux("..\\Tx\\Userstx.Bbs"));
   // Rooted without a drive: the root of the current drive.
-  EXPECT_EQ(drive.path("tx/USERSTX.BBS"), DosPath::toLinux("\\TX\\userstx.bbs"));
+  EXPECT_EQ(drive.file("tx/USERSTX.BBS"), DosPath::toLinux("\\TX\\userstx.bbs"));
   // A leading "/" is a Linux absolute path even here.
-  EXPECT_EQ(drive.path("tx/USERSTX.BBS"),
-            DosPath::toLinux((drive.root() + "/TX/Userstx.bbs").c_str()));
+  EXPECT_EQ(drive.file("tx/USERSTX.BBS"),
+            DosPath::toLinux((drive.path() + "/TX/Userstx.bbs").c_str()));
 }
 
 TEST_F(DosPathTest, OutsideEveryDriveLinuxPathsPassThrough) {
-  TempDrive other;
-  other.writeFile("Name.txt", "x");
-  ::setenv("TVX_DRIVES", ("C=" + drive.root()).c_str(), 1);
-  WorkingDirectory outside(other.root());
-  EXPECT_EQ(other.path("Name.txt"), DosPath::toLinux("NAME.TXT"));
-  EXPECT_EQ(other.path("Name.txt"), DosPath::toLinux((other.root() + "/name.TXT").c_str()));
+  TempDrive other("tvx-common");
+  other.write("Name.txt", "x");
+  ::setenv("TVX_DRIVES", ("C=" + drive.path()).c_str(), 1);
+  WorkingFolder outside(other.path());
+  EXPECT_EQ(other.file("Name.txt"), DosPath::toLinux("NAME.TXT"));
+  EXPECT_EQ(other.file("Name.txt"), DosPath::toLinux((other.path() + "/name.TXT").c_str()));
   // The drive-relative form falls back to the drive's root.
-  EXPECT_EQ(drive.path("tx"), DosPath::toLinux("C:tx"));
+  EXPECT_EQ(drive.file("tx"), DosPath::toLinux("C:tx"));
 }
 
 TEST_F(DosPathTest, LinuxPathsInsideADriveGiveDosPaths) {
   std::string dos;
-  ASSERT_TRUE(DosPath::toDos(drive.path("work/qwk"), dos));
+  ASSERT_TRUE(DosPath::toDos(drive.file("work/qwk"), dos));
   EXPECT_EQ("C:\\work\\qwk", dos);
-  ASSERT_TRUE(DosPath::toDos(drive.root(), dos));
+  ASSERT_TRUE(DosPath::toDos(drive.path(), dos));
   EXPECT_EQ("C:\\", dos);
   EXPECT_FALSE(DosPath::toDos("/proc/self", dos));
 }
@@ -183,7 +172,7 @@ TEST_F(DosPathTest, FileOperationsAndTheirErrors) {
   EXPECT_EQ(dosAccessDenied, DosPath::makeDirectory("C:\\TX\\SUB"));
   EXPECT_EQ(dosPathNotFound, DosPath::makeDirectory("C:\\None\\Sub"));
 
-  drive.writeFile("tx/Sub/inner", "i");
+  drive.write("tx/Sub/inner", "i");
   EXPECT_EQ(dosAccessDenied, DosPath::removeDirectory("C:\\tx\\sub"));
   EXPECT_EQ(dosOk, DosPath::removeFile("C:\\TX\\SUB\\INNER"));
   EXPECT_EQ(dosOk, DosPath::removeDirectory("C:\\tx\\sub"));
@@ -192,13 +181,13 @@ TEST_F(DosPathTest, FileOperationsAndTheirErrors) {
 }
 
 TEST_F(DosPathTest, RenameKeepsExistingTargets) {
-  drive.writeFile("tx/WORK.$$$", "new");
+  drive.write("tx/WORK.$$$", "new");
   EXPECT_EQ(dosAccessDenied, DosPath::rename("C:\\Tx\\Work.$$$", "C:\\Tx\\Userstx.Bbs"));
-  EXPECT_EQ("u", drive.readFile("tx/USERSTX.BBS"));
+  EXPECT_EQ("u", drive.read("tx/USERSTX.BBS"));
 
   EXPECT_EQ(dosOk, DosPath::removeFile("C:\\Tx\\Userstx.Bbs"));
   EXPECT_EQ(dosOk, DosPath::rename("C:\\Tx\\Work.$$$", "C:\\Tx\\Userstx.Bbs"));
-  EXPECT_EQ("new", drive.readFile("tx/Userstx.Bbs"));
+  EXPECT_EQ("new", drive.read("tx/Userstx.Bbs"));
   EXPECT_FALSE(drive.exists("tx/WORK.$$$"));
 
   // A change of letter case only renames the file itself.
@@ -208,7 +197,7 @@ TEST_F(DosPathTest, RenameKeepsExistingTargets) {
 
   // Into another directory; the source must exist and the target folder too.
   EXPECT_EQ(dosOk, DosPath::rename("C:\\TX\\USERSTX.BBS", "C:\\Data\\Moved.Bbs"));
-  EXPECT_EQ("new", drive.readFile("DATA/Moved.Bbs")); // C:\Data is the folder DATA
+  EXPECT_EQ("new", drive.read("DATA/Moved.Bbs")); // C:\Data is the folder DATA
   EXPECT_EQ(dosFileNotFound, DosPath::rename("C:\\TX\\USERSTX.BBS", "C:\\TX\\X"));
   EXPECT_EQ(dosPathNotFound, DosPath::rename("C:\\Data\\Moved.Bbs", "C:\\None\\X"));
 }

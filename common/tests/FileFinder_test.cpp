@@ -8,20 +8,20 @@
 
 #include "common/DosError.h"
 #include "common/LittleEndian.h"
-#include "common/tests/TempDrive.h"
+#include "testkit/TempDrive.h"
 
 namespace {
 
 class FileFinderTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    drive.makeDirectory("work/SUB");
-    drive.writeFile("work/MESSAGES.DAT", "12345");
-    drive.writeFile("work/tvx.qwk", "");
-    drive.writeFile("work/README", "r");
-    drive.writeFile("work/LongFileName.txt", "");
-    drive.writeFile("work/a.b.c", "");
-    drive.writeFile("work/.hidden", "");
+    drive.makeFolder("work/SUB");
+    drive.write("work/MESSAGES.DAT", "12345");
+    drive.write("work/tvx.qwk", "");
+    drive.write("work/README", "r");
+    drive.write("work/LongFileName.txt", "");
+    drive.write("work/a.b.c", "");
+    drive.write("work/.hidden", "");
   }
 
   std::vector<std::string> names(const char *pattern, std::uint8_t attributes = 0) {
@@ -31,7 +31,7 @@ protected:
     return result;
   }
 
-  TempDrive drive;
+  TempDrive drive{"tvx-common"};
 };
 
 TEST_F(FileFinderTest, ListsMatchingShortNamesInOrder) {
@@ -69,8 +69,8 @@ TEST_F(FileFinderTest, SearchBlockLayout) {
   local.tm_sec = 10;
   local.tm_isdst = -1;
   struct utimbuf times = {std::mktime(&local), std::mktime(&local)};
-  ASSERT_EQ(0, ::utime(drive.path("work/MESSAGES.DAT").c_str(), &times));
-  ASSERT_EQ(0, ::chmod(drive.path("work/MESSAGES.DAT").c_str(), 0444));
+  ASSERT_EQ(0, ::utime(drive.file("work/MESSAGES.DAT").c_str(), &times));
+  ASSERT_EQ(0, ::chmod(drive.file("work/MESSAGES.DAT").c_str(), 0444));
 
   FileFinder finder("C:\\WORK\\MESSAGES.*");
   ASSERT_TRUE(finder.found());

@@ -8,16 +8,16 @@
 #include "common/DosError.h"
 #include "common/System.h"
 #include "common/WaitTick.h"
-#include "common/tests/TempDrive.h"
+#include "testkit/TempDrive.h"
 
 namespace {
 
 // Restores the normal retry windows after a test that shortened them.
 class SharingTest : public ::testing::Test {
 protected:
-  void SetUp() override { drive.writeFile("SHARED.DAT", "0123456789"); }
+  void SetUp() override { drive.write("SHARED.DAT", "0123456789"); }
   void TearDown() override { DataFile::setRetryWindows(10000, 20000); }
-  TempDrive drive;
+  TempDrive drive{"tvx-common"};
 };
 
 // A child process that runs body after the parent said go; body's result is
@@ -67,14 +67,14 @@ TEST_F(SharingTest, ModesBetweenTwoOpeners) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.first << " then " << c.second);
-    drive.writeFile("SHARED.DAT", "0123456789");
+    drive.write("SHARED.DAT", "0123456789");
     DataFile first, second;
     ASSERT_TRUE(first.open("C:\\SHARED.DAT", c.first));
     EXPECT_EQ(c.allowed, second.open("C:\\Shared.Dat", c.second));
     if (!c.allowed) {
       EXPECT_EQ(dosAccessDenied, second.lastError());
       if (!(c.first & DataFile::modeCreate)) {
-        EXPECT_EQ("0123456789", drive.readFile("SHARED.DAT")) << "a refused create empties nothing";
+        EXPECT_EQ("0123456789", drive.read("SHARED.DAT")) << "a refused create empties nothing";
       }
       first.close();
       EXPECT_TRUE(second.open("C:\\Shared.Dat", c.second)) << "free again after the close";
@@ -113,14 +113,14 @@ TEST_F(SharingTest, DenyWriteBlocksAWriterInAnotherProcessUntilReleased) {
   ASSERT_TRUE(holder.open("C:\\SHARED.DAT", 0x0020));
   child.go();
   System::sleepMilliseconds(400);
-  drive.writeFile("RELEASED", "");
+  drive.write("RELEASED", "");
   holder.close();
   EXPECT_EQ(0, child.exitCode());
-  EXPECT_EQ("W123456789", drive.readFile("SHARED.DAT"));
+  EXPECT_EQ("W123456789", drive.read("SHARED.DAT"));
 }
 
 TEST_F(SharingTest, AWriterThatWaitedForARewriteWritesTheFileThatReplacedIt) {
-  drive.writeFile("NEW.DAT", "abcdefghij");
+  drive.write("NEW.DAT", "abcdefghij");
   Child child([] {
     DataFile writer;
     if (!writer.open("C:\\SHARED.DAT", 0x0042))
@@ -133,10 +133,10 @@ TEST_F(SharingTest, AWriterThatWaitedForARewriteWritesTheFileThatReplacedIt) {
   ASSERT_TRUE(holder.open("C:\\SHARED.DAT", 0x0022));
   child.go();
   System::sleepMilliseconds(300);
-  ASSERT_EQ(0, System::rename(drive.path("NEW.DAT"), drive.path("SHARED.DAT")));
+  ASSERT_EQ(0, System::rename(drive.file("NEW.DAT"), drive.file("SHARED.DAT")));
   holder.close();
   EXPECT_EQ(0, child.exitCode());
-  EXPECT_EQ("Wbcdefghij", drive.readFile("SHARED.DAT"));
+  EXPECT_EQ("Wbcdefghij", drive.read("SHARED.DAT"));
 }
 
 TEST_F(SharingTest, LockedRangesBetweenOpeners) {
@@ -177,7 +177,7 @@ TEST_F(SharingTest, HeldRangeDelaysALockerInAnotherProcess) {
   ASSERT_TRUE(holder.lock(4, 6));
   child.go();
   System::sleepMilliseconds(400);
-  drive.writeFile("RELEASED", "");
+  drive.write("RELEASED", "");
   EXPECT_TRUE(holder.unlock(4, 6));
   EXPECT_EQ(0, child.exitCode());
 }
@@ -185,7 +185,7 @@ TEST_F(SharingTest, HeldRangeDelaysALockerInAnotherProcess) {
 // Two processes increment a counter in the file, each under a deny-all open:
 // no update may be lost.
 TEST_F(SharingTest, DenyAllSerialisesReadModifyWrite) {
-  drive.writeFile("COUNTER.DAT", std::string(4, '\0'));
+  drive.write("COUNTER.DAT", std::string(4, '\0'));
   auto increments = [] {
     for (int i = 0; i < 20; ++i) {
       DataFile file;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "common/tests/TempDrive.h"
+#include "testkit/TempDrive.h"
 
 namespace {
 
@@ -28,13 +28,13 @@ std::string configFixture() {
 
 class HostConfigTest : public ::testing::Test {
 protected:
-  void SetUp() override { drive.makeDirectory("tx"); }
-  TempDrive drive;
+  void SetUp() override { drive.makeFolder("tx"); }
+  TempDrive drive{"tvx-common"};
 };
 
 TEST_F(HostConfigTest, LoadsTheNamedFields) {
   const std::string fixture = configFixture();
-  drive.writeFile("tx/CONFIG.TVX", fixture);
+  drive.write("tx/CONFIG.TVX", fixture);
   HostConfig config("C:\\TX");
   EXPECT_STREQ("C:\\Tx\\Config.Tvx", config.name().text());
   ASSERT_TRUE(config.load());
@@ -58,7 +58,7 @@ TEST_F(HostConfigTest, LoadsTheNamedFields) {
 
 TEST_F(HostConfigTest, SaveCarriesEveryOtherByte) {
   std::string fixture = configFixture();
-  drive.writeFile("tx/Config.Tvx", fixture);
+  drive.write("tx/Config.Tvx", fixture);
   HostConfig config("C:\\Tx\\");
   ASSERT_TRUE(config.load());
   config.setQwkId("NEWID");
@@ -73,13 +73,13 @@ TEST_F(HostConfigTest, SaveCarriesEveryOtherByte) {
   std::string location(36, '\0');
   std::memcpy(&location[0], "a location longer than the thirty-s", 35);
   fixture.replace(1550, 36, location);
-  EXPECT_EQ(fixture, drive.readFile("tx/Config.Tvx"));
+  EXPECT_EQ(fixture, drive.read("tx/Config.Tvx"));
 }
 
 TEST_F(HostConfigTest, MissingOrShortFileDoesNotLoad) {
   HostConfig missing("C:\\TX");
   EXPECT_FALSE(missing.load());
-  drive.writeFile("tx/CONFIG.TVX", configFixture().substr(0, 1999));
+  drive.write("tx/CONFIG.TVX", configFixture().substr(0, 1999));
   HostConfig shortFile("C:\\TX");
   EXPECT_FALSE(shortFile.load());
 }

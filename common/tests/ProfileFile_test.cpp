@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/tests/TempDrive.h"
+#include "testkit/TempDrive.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ const char *const sampleProfile = "; top comment\r\n"
 
 class ProfileFileTest : public ::testing::Test {
 protected:
-  void SetUp() override { drive.writeFile("BANK.INI", sampleProfile); }
-  TempDrive drive;
+  void SetUp() override { drive.write("BANK.INI", sampleProfile); }
+  TempDrive drive{"tvx-common"};
 };
 
 TEST_F(ProfileFileTest, TypedLookups) {
@@ -138,16 +138,16 @@ TEST_F(ProfileFileTest, SectionsEntriesAndComments) {
 }
 
 TEST_F(ProfileFileTest, WritesTheWholeFileBack) {
-  drive.writeFile("SMALL.INI", "Top = 1\r\n"
-                               "\r\n"
-                               "; about limits\r\n"
-                               "[Limits]\r\n"
-                               "   \r\n"
-                               "; max\r\n"
-                               "; really\r\n"
-                               "Max=10\r\n"
-                               "Min =2\r\n"
-                               "noise\r\n");
+  drive.write("SMALL.INI", "Top = 1\r\n"
+                           "\r\n"
+                           "; about limits\r\n"
+                           "[Limits]\r\n"
+                           "   \r\n"
+                           "; max\r\n"
+                           "; really\r\n"
+                           "Max=10\r\n"
+                           "Min =2\r\n"
+                           "noise\r\n");
   const std::string expected = "Top = 1\r\n"
                                "\r\n\r\n"
                                "\r\n"
@@ -163,7 +163,7 @@ TEST_F(ProfileFileTest, WritesTheWholeFileBack) {
     ProfileFile profile("C:\\SMALL.INI");
     EXPECT_FALSE(profile.isModified());
     EXPECT_TRUE(profile.write());
-    EXPECT_EQ(expected, drive.readFile("SMALL.INI"));
+    EXPECT_EQ(expected, drive.read("SMALL.INI"));
   }
   // Read again and written again: the same file.
   {
@@ -171,7 +171,7 @@ TEST_F(ProfileFileTest, WritesTheWholeFileBack) {
     ASSERT_EQ(2, profile.sections().count());
     EXPECT_STREQ("", static_cast<ProfileSection *>(profile.sections().get(0))->name.text());
     EXPECT_TRUE(profile.write());
-    EXPECT_EQ(expected, drive.readFile("SMALL.INI"));
+    EXPECT_EQ(expected, drive.read("SMALL.INI"));
   }
 }
 
@@ -181,7 +181,7 @@ TEST_F(ProfileFileTest, ChangesAndTheDestructor) {
     EXPECT_TRUE(profile.set("Extra", "", ""));
     EXPECT_FALSE(profile.isModified()) << "an empty key changes nothing";
   }
-  EXPECT_EQ(sampleProfile, drive.readFile("BANK.INI")) << "an unchanged profile is not written";
+  EXPECT_EQ(sampleProfile, drive.read("BANK.INI")) << "an unchanged profile is not written";
 
   {
     ProfileFile profile("C:\\Bank.Ini");
@@ -222,7 +222,7 @@ TEST_F(ProfileFileTest, MissingFileAndFailedWrite) {
     EXPECT_STREQ("default", text.text());
     EXPECT_TRUE(profile.set("General", "Name", "x"));
   }
-  EXPECT_EQ("[General]\r\nName = x\r\n\r\n\r\n", drive.readFile("NONE.INI"));
+  EXPECT_EQ("[General]\r\nName = x\r\n\r\n\r\n", drive.read("NONE.INI"));
 
   ProfileFile lost("C:\\NODIR\\NONE.INI");
   EXPECT_TRUE(lost.set("A", "B", "C"));

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/DosError.h"
-#include "common/tests/TempDrive.h"
+#include "testkit/TempDrive.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ public:
 
 class RecordFileTest : public ::testing::Test {
 protected:
-  TempDrive drive;
+  TempDrive drive{"tvx-common"};
 };
 
 TEST(RecordFileName, CapitalisedWordByWord) {
@@ -65,10 +65,10 @@ TEST_F(RecordFileTest, RecordsByNumberAndInSequence) {
   ASSERT_TRUE(file.read(0));
   EXPECT_EQ('a', file.bytes[0]);
   file.close();
-  EXPECT_EQ(1024u, drive.readFile("Sample.Dat").size());
+  EXPECT_EQ(1024u, drive.read("Sample.Dat").size());
 
   // 1000 bytes hold 7 whole records; the partial eighth does not read.
-  drive.writeFile("Sample.Dat", std::string(1000, 'q'));
+  drive.write("Sample.Dat", std::string(1000, 'q'));
   ASSERT_TRUE(file.open(0x0040));
   EXPECT_EQ(7, file.recordCount());
   int records = 0;
@@ -93,7 +93,7 @@ TEST_F(RecordFileTest, NotifiesBeforeEveryOperation) {
 }
 
 TEST_F(RecordFileTest, BaseClassHasNoRecords) {
-  drive.writeFile("ANY.DAT", "xyz");
+  drive.write("ANY.DAT", "xyz");
   RecordFile file;
   file.setName("C:\\", "ANY.DAT");
   ASSERT_TRUE(file.open(0x0040));
@@ -107,7 +107,7 @@ TEST_F(RecordFileTest, BaseClassHasNoRecords) {
 }
 
 TEST_F(RecordFileTest, RecordCountWrapsIn16Bits) {
-  drive.writeFile("BIG.DAT", std::string(70000 * 8, '\0'));
+  drive.write("BIG.DAT", std::string(70000 * 8, '\0'));
   class SmallRecords : public RecordFile {
   public:
     std::uint16_t recordSize() const override { return 8; }

@@ -6,7 +6,7 @@
 
 #include "common/NameCrc.h"
 #include "common/UserIndexFile.h"
-#include "common/tests/TempDrive.h"
+#include "testkit/TempDrive.h"
 
 namespace {
 
@@ -21,11 +21,11 @@ std::string patternRecord(int seed, const char *name) {
 class UserFileTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    drive.makeDirectory("tx");
+    drive.makeFolder("tx");
     records = patternRecord(1, "Sysop") + patternRecord(2, "Anna Koivu");
-    drive.writeFile("tx/USERSTX.BBS", records);
+    drive.write("tx/USERSTX.BBS", records);
   }
-  TempDrive drive;
+  TempDrive drive{"tvx-common"};
   std::string records;
 };
 
@@ -71,7 +71,7 @@ TEST_F(UserFileTest, WriteChangesOnlyTheNamedFields) {
   }
   std::memcpy(&expected[156], "\x05\x03\x5E", 3);
   std::memcpy(&expected[164], "\xD0\xC0\xB0\xA0", 4);
-  EXPECT_EQ(expected, drive.readFile("tx/USERSTX.BBS"));
+  EXPECT_EQ(expected, drive.read("tx/USERSTX.BBS"));
 }
 
 TEST_F(UserFileTest, NewClearedAndCopiedRecords) {
@@ -104,7 +104,7 @@ TEST_F(UserFileTest, IndexFindsUsersByName) {
       index += static_cast<char>(crc >> (8 * i));
     index += "host";
   }
-  drive.writeFile("tx/USERSIDX.BBS", index);
+  drive.write("tx/USERSIDX.BBS", index);
   UserIndexFile users("C:\\TX");
   EXPECT_STREQ("C:\\Tx\\Usersidx.Bbs", users.name().text());
   EXPECT_EQ(1, users.findUser("ANNA KOIVU"));
@@ -120,7 +120,7 @@ TEST_F(UserFileTest, IndexFindsUsersByName) {
   users.setNameCrc(nameCrc("New User"));
   ASSERT_TRUE(users.write(2));
   users.close();
-  EXPECT_EQ("host", drive.readFile("tx/USERSIDX.BBS").substr(20, 4));
+  EXPECT_EQ("host", drive.read("tx/USERSIDX.BBS").substr(20, 4));
   EXPECT_EQ(2, users.findUser("new user"));
 
   UserIndexFile copy("C:\\TX");
