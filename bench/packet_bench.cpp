@@ -1,12 +1,13 @@
 // The mail door's packet build as the caller waits for it: `tvxhost run mailpack` with the keys
 // P (build: scan, DOOR.ID, CONTROL.DAT, compression through _PACKUP.BAT and the pkzip shim),
-// N to "download now?" and X, over 100,000 new messages in 20 areas, terminal output included
-// (to /dev/null). The reference, in the same run: the sqlite3 tool selecting the same rows to
-// /dev/null plus `zip -q` of the same packet files (MESSAGES.DAT, the index files, CONTROL.DAT,
-// DOOR.ID). Goal: the build at most 1.25 times the reference. The best of a few runs of each,
-// alternating.
+// N to "download now?" and X, over 60,000 new messages in 20 areas (a packet holds at most
+// 65,535), terminal output included (to /dev/null). The reference, in the same run: the sqlite3
+// tool selecting the same rows to /dev/null plus `zip -q` of the same packet files
+// (MESSAGES.DAT, the index files, CONTROL.DAT, DOOR.ID). Goal: the build at most 1.25 times the
+// reference. The best of a few runs of each, alternating.
 //
-//   packet_bench [--host PATH] [--repeats N] [--messages N]
+//   packet_bench [--host PATH] [--repeats N] [--messages N] [--keep]
+// --keep leaves the BBS folder in place and prints it with the build's command, for a profiler.
 // Exit code 0 when the goal holds, 1 when it does not, 2 when a run fails.
 #include "bench/lastcall_bench_support.h"
 
@@ -84,15 +85,19 @@ std::string option(int argc, char **argv, const char *name, const std::string &f
 
 int main(int argc, char **argv) {
   if (bench::helpAsked(argc, argv,
-                       "usage: packet_bench [--host PATH] [--repeats N] [--messages N]\n"
+                       "usage: packet_bench [--host PATH] [--repeats N] [--messages N] [--keep]\n"
                        "Times the mail door's packet build through tvxhost run against sqlite3\n"
-                       "selecting the same rows plus zip of the same packet files.\n"))
+                       "selecting the same rows plus zip of the same packet files.\n"
+                       "--keep leaves the BBS and prints the build's command.\n"))
     return 0;
   std::string host = bench::hostProgram(argc, argv);
   int repeats = bench::repeatsOption(argc, argv, 5);
-  int messages = std::atoi(option(argc, argv, "--messages", "100000").c_str());
-  if (messages < areas || messages / areas > 65535) {
-    std::fprintf(stderr, "packet_bench: --messages must be %d to %d\n", areas, areas * 65535);
+  int messages = std::atoi(option(argc, argv, "--messages", "60000").c_str());
+  bool keep = false;
+  for (int i = 1; i < argc; ++i)
+    keep = keep || std::strcmp(argv[i], "--keep") == 0;
+  if (messages < areas || messages > 65535) {
+    std::fprintf(stderr, "packet_bench: --messages must be %d to 65535\n", areas);
     return 2;
   }
   std::string bbs = bench::makeBbs(host, "packet");
@@ -162,8 +167,19 @@ int main(int argc, char **argv) {
               static_cast<uintmax_t>(size));
   std::printf("packet build as the caller waits: %.3f s (best of %d)\n", build, repeats);
   std::printf("sqlite3 select %.3f s + zip -q %.3f s = %.3f s\n", selectBest, zipBest, reference);
+  std::printf("archive %ju bytes, zip's of the same files %ju bytes\n",
+              static_cast<uintmax_t>(std::filesystem::file_size(transfers + "/TVXDEMO.QWK")),
+              static_cast<uintmax_t>(std::filesystem::file_size(bbs + "/reference.zip")));
   std::printf("ratio %.2f x (select + zip), %.2f x select (goal <= 1.25 x select + zip): %s\n",
               ratio, build / selectBest, ok ? "ok" : "MISSED");
-  std::filesystem::remove_all(bbs);
+  if (keep) {
+    std::printf("kept %s; a build (after sqlite3 %s/Messages.db 'DELETE FROM last_read'):\n",
+                bbs.c_str(), bbs.c_str());
+    for (const std::string &word : door("P\\wN\\rX"))
+      std::printf("'%s' ", word.c_str());
+    std::printf("\n");
+  } else {
+    std::filesystem::remove_all(bbs);
+  }
   return ok ? 0 : 1;
 }

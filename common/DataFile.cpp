@@ -177,7 +177,11 @@ static int attemptOpen(const char *name, int access, int sharing, bool create, b
     sharingConflict = true;
     return -dosAccessDenied;
   }
-  if (error == dosOk && truncate) {
+  // An empty file is not truncated: on ext4 a truncation to zero makes the close write the
+  // file's data out at once (the safeguard for files rewritten in place), which a new file of
+  // a packet build does not need.
+  System::FileStatus now;
+  if (error == dosOk && truncate && (System::fileStatus(handle, now) < 0 || now.size != 0)) {
     int result = System::truncate(handle, 0);
     if (result < 0)
       error = dosErrorFromErrno(-result);

@@ -225,6 +225,11 @@ bool ArchiverShim::plan(const std::vector<std::string> &words, const Folder &cur
   if (!expandFiles(patterns, current, plan.archive, files, error))
     return false;
   if (plan.kind == ArchiveScan::Kind::zip) {
+    struct stat archiveInfo;
+    plan.inHost = (mode == "a" || mode == "m") && lstat(plan.archive.c_str(), &archiveInfo) != 0;
+    plan.move = mode == "m";
+    for (const std::string &file : files)
+      plan.files.push_back(current.linux + "/" + file.substr(2));
     plan.argv = {"zip", "-q", "-j", "-X"};
     if (mode != "a")
       plan.argv.push_back("-" + mode);

@@ -9,7 +9,8 @@
 //
 // | command                          | runs                                                  |
 // |----------------------------------|-------------------------------------------------------|
-// | pkzip [-a|-m|-u|-f] ARC FILES    | zip -q -j -X [-m|-u|-f] ARC -- FILES                  |
+// | pkzip [-a|-m|-u|-f] ARC FILES    | zip -q -j -X [-m|-u|-f] ARC -- FILES (a new archive    |
+// |                                  | with -a or -m: the same, written by ZipWriter)        |
 // | pkunzip [-o|-n] ARC              | unzip -qq -o -j -X ARC, through SafeExtract           |
 // | arj a|m|u|f [-y] [-e] ARC FILES  | arj a|m|u|f -y -e ARC FILES                           |
 // | arj e|x [-y] ARC                 | arj e -y -2h ARC, through SafeExtract (no folders)    |
@@ -27,8 +28,14 @@ public:
     enum class Action { pack, unpack } action = Action::pack;
     ArchiveScan::Kind kind = ArchiveScan::Kind::zip;
     std::vector<std::string> argv; // pack: the whole command; unpack: unused
-    std::string archive;           // Linux path
-    bool overwrite = true;         // unpack
+    // pack: a new ZIP archive (none there yet, pkzip -a or -m) is written by the host's
+    // ZipWriter instead of the command, with the same result; these are its files and
+    // whether they are removed once it is written.
+    bool inHost = false;
+    std::vector<std::string> files; // Linux paths, in the archive's order
+    bool move = false;
+    std::string archive;   // Linux path
+    bool overwrite = true; // unpack
   };
 
   struct Folder {

@@ -8,6 +8,9 @@
 #include "host/batch/BatchScript.h"
 #include "host/batch/ProcessRunner.h"
 #include "host/batch/SafeExtract.h"
+#include "host/batch/ZipWriter.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -146,7 +149,20 @@ BatchRunner::Result BatchRunner::runText(const std::string &text, const std::str
         result.exitCode = -1;
         return result;
       }
-      if (plan.action == ArchiverShim::Plan::Action::pack) {
+      if (plan.inHost) {
+        std::vector<ZipWriter::Entry> entries;
+        for (const std::string &file : plan.files)
+          entries.push_back({file, file.substr(file.find_last_of('/') + 1)});
+        std::string failure;
+        bool written = ZipWriter::write(plan.archive, entries, 0, failure);
+        for (size_t i = 0; written && plan.move && i < plan.files.size(); ++i)
+          unlink(plan.files[i].c_str());
+        result.exitCode = written ? 0 : 1;
+        if (!written) {
+          allOk = false;
+          result.log.push_back(where + statement.words[0] + " failed: " + failure);
+        }
+      } else if (plan.action == ArchiverShim::Plan::Action::pack) {
         ProcessRunner::Options options;
         options.workingFolder = folder.linux;
         options.timeoutSeconds = timeoutSeconds_;
