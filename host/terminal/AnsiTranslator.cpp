@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 std::string AnsiTranslator::colour(uint8_t attribute) const {
   return ansiAttribute(attribute);
 }
@@ -25,6 +29,37 @@ struct PassTable {
 };
 const PassTable passTable;
 
+// The first byte from `from` on that does not pass, or size. Sixteen bytes at a time where the
+// processor has SSE2 (every x86-64): a screen holds an ESC every few dozen bytes, so the runs
+// are short and a byte-by-byte look would cost more than the copying.
+size_t nextToLookAt(const char *data, size_t from, size_t size, bool utf8, const bool *passes) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i escape = _mm_set1_epi8(0x1B);
+  const __m128i carriageReturn = _mm_set1_epi8(0x0D);
+  const __m128i backspace = _mm_set1_epi8(0x08);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  for (; from + 16 <= size; from += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + from));
+    __m128i printable = _mm_cmpeq_epi8(_mm_max_epu8(bytes, space), bytes); // from 0x20 on
+    __m128i high = utf8 ? _mm_cmpeq_epi8(_mm_max_epu8(bytes, del), bytes)  // from 0x7F on
+                        : _mm_cmpeq_epi8(bytes, del);
+    __m128i controls = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, escape), _mm_cmpeq_epi8(bytes, carriageReturn)),
+        _mm_cmpeq_epi8(bytes, backspace));
+    __m128i pass = _mm_or_si128(_mm_andnot_si128(high, printable), controls);
+    unsigned stops = ~static_cast<unsigned>(_mm_movemask_epi8(pass)) & 0xFFFFu;
+    if (stops != 0)
+      return from + static_cast<size_t>(__builtin_ctz(stops));
+  }
+#else
+  (void)utf8;
+#endif
+  while (from < size && passes[static_cast<unsigned char>(data[from])])
+    ++from;
+  return from;
+}
+
 } // namespace
 
 std::string AnsiTranslator::translate(const std::string &bytes) const {
@@ -36,27 +71,7 @@ std::string AnsiTranslator::translate(const std::string &bytes) const {
   size_t size = bytes.size();
   const bool utf8 = characterSet == CharacterSet::Utf8;
   for (size_t i = 0; i < size;) {
-    size_t run = i;
-    // Eight bytes at a time while none of them needs a look: no byte below 0x20, and none from
-    // 0x7F on (UTF-8) or no 0x7F (raw CP437).
-    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-    while (run < size) {
-      if (run + 8 <= size) {
-        std::uint64_t word;
-        std::memcpy(&word, data + run, sizeof word);
-        std::uint64_t below = (word - 0x20 * ones) & ~word & highs;
-        std::uint64_t other = utf8 ? ((word + ones) | word) & highs
-                                   : ((word ^ 0x7F * ones) - ones) & ~(word ^ 0x7F * ones) & highs;
-        if ((below | other) == 0) {
-          run += 8;
-          continue;
-        }
-      }
-      // A word with a byte to look at: one byte on, then words again.
-      if (!passes[static_cast<unsigned char>(data[run])])
-        break;
-      ++run;
-    }
+    size_t run = nextToLookAt(data, i, size, utf8, passes);
     out.append(data + i, run - i);
     if (run == size)
       break;

@@ -6,8 +6,8 @@
 
 namespace {
 
-// Plain bytes are copied eight at a time: every byte value, at every place of a word and next to
-// others, must come out as it does alone.
+// Plain bytes are looked at sixteen at a time: every byte value, at every place of a block and
+// next to others, must come out as it does alone.
 TEST(AnsiTranslator, EveryByteTranslatesTheSameAloneAndInsideLongText) {
   Palette palette;
   for (CharacterSet set : {CharacterSet::Cp437, CharacterSet::Utf8}) {
@@ -15,10 +15,10 @@ TEST(AnsiTranslator, EveryByteTranslatesTheSameAloneAndInsideLongText) {
     for (int value = 0; value < 256; ++value) {
       char c = static_cast<char>(value);
       std::string alone = translator.translate(std::string(1, c));
-      for (size_t place = 0; place < 17; ++place) {
-        std::string text = std::string(place, 'a') + c + std::string(24 - place, 'b');
+      for (size_t place = 0; place < 34; ++place) {
+        std::string text = std::string(place, 'a') + c + std::string(40 - place, 'b');
         EXPECT_EQ(translator.translate(text),
-                  std::string(place, 'a') + alone + std::string(24 - place, 'b'))
+                  std::string(place, 'a') + alone + std::string(40 - place, 'b'))
             << "byte " << value << " at " << place;
       }
       std::string many(40, c);
