@@ -9,7 +9,7 @@
 //   qwk_bench [MESSAGES [AREAS]]     (defaults 100000 and 20)
 #include "common/DosPath.h"
 #include "common/LittleEndian.h"
-#include "frame/PluginHeader.h"
+#include "contract/PluginHeader.h"
 #include "host/services/MemoryUserStore.h"
 #include "host/services/ServiceTable.h"
 #include "host/services/Session.h"

@@ -10,7 +10,7 @@
 // otherwise the time of day runs with the system's clock.
 #include "common/Clock.h"
 #include "common/Date.h"
-#include "frame/PluginHeader.h"
+#include "contract/PluginHeader.h"
 
 struct HostClockSetting {
   uint16_t year = 0; // 0: the system's clock

@@ -1,6 +1,6 @@
 #include "frame/HostData.h"
 
-#include "frame/PluginHeader.h"
+#include "contract/PluginHeader.h"
 
 uint8_t *hostUserRecord() {
   return reinterpret_cast<uint8_t *>(tvxHostData.userRecord);

@@ -3,7 +3,7 @@
 // nothing, so a module can never jump to the pattern address.
 #include "frame/HostServices.h"
 
-#include "frame/PluginHeader.h"
+#include "contract/PluginHeader.h"
 
 #include <type_traits>
 

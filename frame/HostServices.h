@@ -1,6 +1,6 @@
 #pragma once
 // The host services a plug-in calls. Each stub calls entry k of the host-call table (the number
-// in brackets, see frame/HostCallTable.h). Integer widths are the host's: int16_t for int and
+// in brackets, see contract/HostCallTable.h). Integer widths are the host's: int16_t for int and
 // int32_t for long. Formats follow the host's printf: %d, %u, %x and %c take a 16-bit value,
 // %ld, %lu and %lx a 32-bit one.
 //
@@ -11,7 +11,7 @@
 // When the caller hangs up or the time runs out while a service runs, the host ends the plug-in's
 // run entry at once: the service does not come back, the exit entry still runs. Services called
 // after that (from destructors) return at once with empty answers.
-#include "frame/HostCallTable.h"
+#include "contract/HostCallTable.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // Linked into every module (not into test programs): a module is a shared object that can also
 // be executed. Started from a shell it prints the SDK banner and exits with code 1.
-#include "frame/PluginHeader.h"
+#include "contract/PluginHeader.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 #include "frame/kit/LineEditor.h"
 
-#include "frame/HostCallTable.h"
+#include "contract/HostCallTable.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "frame/testing/TestHost.h"
 
-#include "frame/PluginHeader.h"
+#include "contract/PluginHeader.h"
 #include "frame/kit/CaptureCodes.h"
 #include "frame/kit/DosFormat.h"
 #include "frame/kit/LineEditor.h"

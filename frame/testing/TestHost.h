@@ -20,7 +20,7 @@
 // Code run through runPlugin() is ended there at once through the frame's early exit, as the
 // real host does; code called directly gets the empty answers (and a program that keeps asking
 // for keys after that is stopped with a message).
-#include "frame/HostCallTable.h"
+#include "contract/HostCallTable.h"
 
 #include <array>
 #include <cstdint>

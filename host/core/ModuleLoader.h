@@ -5,7 +5,7 @@
 // interface version 200 and the "TX" word, and its host-call table and data block must still
 // hold the patterns a module is built with (every entry 0x87654321, every data word 0xABCD). A
 // file that is not such a module is refused with a message; nothing of it is called.
-#include "frame/PluginHeader.h"
+#include "contract/PluginHeader.h"
 #include "host/services/Session.h"
 
 #include <string>

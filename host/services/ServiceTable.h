@@ -3,7 +3,7 @@
 // that calls the active session and, when the session has ended meanwhile (hang-up, time-out),
 // leaves the plug-in's run entry through the module's early exit. Nothing with a destructor is
 // alive in those functions when they do, so the jump skips only the plug-in's own frames.
-#include "frame/PluginHeader.h"
+#include "contract/PluginHeader.h"
 #include "host/services/Session.h"
 
 class ServiceTable {

@@ -21,7 +21,7 @@
 #include "host/terminal/ScreenModel.h"
 #include "host/terminal/Terminal.h"
 
-#include "frame/HostCallTable.h"
+#include "contract/HostCallTable.h"
 #include "frame/HostClock.h"
 #include "host/storage/messages/MessageBase.h"
 

@@ -1,6 +1,6 @@
 #include "host/tests/HostFixture.h"
 
-#include "frame/PluginHeader.h"
+#include "contract/PluginHeader.h"
 
 #include <algorithm>
 #include <cstring>

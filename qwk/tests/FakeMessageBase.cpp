@@ -1,7 +1,7 @@
 #include "qwk/tests/FakeMessageBase.h"
 
 #include "common/LittleEndian.h"
-#include "frame/PluginHeader.h"
+#include "contract/PluginHeader.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/PluginHeader.h"
+#include "contract/PluginHeader.h"
 #include "frame/kit/CaptureCodes.h"
 #include "frame/testing/TestHost.h"
 

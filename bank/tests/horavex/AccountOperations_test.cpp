@@ -5,8 +5,8 @@
 
 #include "BankFixture.h"
 #include "bank/BankError.h"
-#include "frame/HostCallTable.h"
-#include "frame/PluginHeader.h"
+#include "contract/HostCallTable.h"
+#include "contract/PluginHeader.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "common/LittleEndian.h"
 #include "common/NameCrc.h"
 #include "common/String.h"
-#include "frame/HostCallTable.h"
-#include "frame/PluginHeader.h"
+#include "contract/HostCallTable.h"
+#include "contract/PluginHeader.h"
 
 namespace {
 

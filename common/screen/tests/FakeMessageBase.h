@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/HostCallTable.h"
-#include "frame/PluginHeader.h"
+#include "contract/HostCallTable.h"
+#include "contract/PluginHeader.h"
 
 class FakeMessageBase {
 public:

@@ -1,7 +1,7 @@
 // Shared objects that are not plug-in modules of this host, for the loader's refusals. Which
 // fault is built in is chosen by a definition: BROKEN_VERSION, BROKEN_TABLE, BROKEN_DATA,
 // BROKEN_WORD or NO_HEADER.
-#include "frame/PluginHeader.h"
+#include "contract/PluginHeader.h"
 
 #include <cstdlib>
 

@@ -3,7 +3,7 @@
 // HostAskYesNo and HostPollKey in a sequence the input chooses. Every call must end; a line
 // holds at most its maximum length, only digits in digit mode and no control characters; a
 // wait-key answer is one of the allowed keys (in upper case) or, after a hang-up, the first.
-#include "frame/HostCallTable.h"
+#include "contract/HostCallTable.h"
 #include "host/services/MemoryUserStore.h"
 #include "host/services/Session.h"
 #include "host/services/SessionClock.h"
