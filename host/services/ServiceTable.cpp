@@ -20,66 +20,48 @@ void leaveIfEnded() {
   module->earlyExit(reason == SessionEnd::TimeOut ? EarlyExit::Failure : EarlyExit::Normal);
 }
 
-// S::call<&Session::method>(arguments...) for every non-variadic service.
-template <auto Method> struct Entry;
-template <typename Result, typename... Arguments, Result (Session::*Method)(Arguments...)>
-struct Entry<Method> {
-  static Result call(Arguments... arguments) {
-    if (session == nullptr) {
-      if constexpr (std::is_void_v<Result>)
-        return;
-      else
-        return Result{};
-    }
+// Whether a service may end the plug-in's run when the session has ended meanwhile. Formatting
+// into a buffer and the log never do: they send nothing to the caller.
+template <auto Method> constexpr bool leavesWhenEnded = true;
+template <> constexpr bool leavesWhenEnded<&Session::formatText> = false;
+template <> constexpr bool leavesWhenEnded<&Session::log> = false;
+
+// The answer of a service called with no active session.
+template <typename Result> Result noSession() {
+  if constexpr (std::is_same_v<Result, const char *>)
+    return "";
+  else if constexpr (!std::is_void_v<Result>)
+    return Result{};
+}
+
+// Entry<Function>::call<&Session::method> is a plain function of the table entry's type that
+// calls the method of the active session. The method must take exactly the entry's parameters
+// and give its result; else no call template matches and the table does not compile.
+template <typename Function> struct Entry;
+template <typename Result, typename... Arguments> struct Entry<Result(Arguments...)> {
+  template <Result (Session::*Method)(Arguments...)> static Result call(Arguments... arguments) {
+    if (session == nullptr)
+      return noSession<Result>();
     if constexpr (std::is_void_v<Result>) {
       (session->*Method)(arguments...);
-      leaveIfEnded();
+      if (leavesWhenEnded<Method>)
+        leaveIfEnded();
     } else {
       Result result = (session->*Method)(arguments...);
-      leaveIfEnded();
+      if (leavesWhenEnded<Method>)
+        leaveIfEnded();
       return result;
     }
   }
-};
-template <typename Result, typename... Arguments, Result (Session::*Method)(Arguments...) const>
-struct Entry<Method> {
+  template <Result (Session::*Method)(Arguments...) const>
   static Result call(Arguments... arguments) {
-    return session != nullptr ? (session->*Method)(arguments...) : Result{};
+    return session != nullptr ? (session->*Method)(arguments...) : noSession<Result>();
   }
 };
-
-int16_t printfEntry(const char *format, va_list arguments) {
-  if (session == nullptr)
-    return 0;
-  int16_t result = session->printf(format, arguments);
-  leaveIfEnded();
-  return result;
-}
-
-const char *formatTextEntry(const char *format, va_list arguments) {
-  return session != nullptr ? session->formatText(format, arguments) : "";
-}
-
-void logEntry(int16_t level, const char *format, va_list arguments) {
-  if (session != nullptr)
-    session->log(level, format, arguments);
-}
-
-int16_t showFileEntry(const char *name, int16_t, int16_t) {
-  if (session == nullptr)
-    return 0;
-  int16_t result = session->showFile(name);
-  leaveIfEnded();
-  return result;
-}
 
 // Numbers without a service.
 int16_t unknownEntry() {
   return 0;
-}
-
-template <typename Function> void put(uintptr_t *table, HostCall::Number number, Function *f) {
-  table[number] = reinterpret_cast<uintptr_t>(f);
 }
 
 } // namespace
@@ -95,53 +77,11 @@ Session *ServiceTable::active() {
 }
 
 void ServiceTable::fill(uintptr_t *table) {
-  using namespace HostCall;
   for (size_t i = 0; i < PluginFormat::hostCallCount; ++i)
     table[i] = reinterpret_cast<uintptr_t>(&unknownEntry);
-  put<PutCharFunction>(table, PutChar, &Entry<&Session::putChar>::call);
-  put<PrintfFunction>(table, Printf, &printfEntry);
-  put<FormatTextFunction>(table, FormatText, &formatTextEntry);
-  put<GotoXYFunction>(table, GotoXY, &Entry<&Session::gotoXY>::call);
-  put<SetColorFunction>(table, SetColor, &Entry<&Session::setColor>::call);
-  put<SetColorCodeFunction>(table, SetColorCode, &Entry<&Session::setColorCode>::call);
-  put<ClearEolFunction>(table, ClearEol, &Entry<&Session::clearEol>::call);
-  put<ShowFileFunction>(table, ShowFile, &showFileEntry);
-  put<RawOutputFunction>(table, RawOutput, &Entry<&Session::rawOutput>::call);
-  put<PagingSwitchFunction>(table, PagingSwitch, &Entry<&Session::pagingSwitch>::call);
-  put<RipActiveFunction>(table, RipActive, &Entry<&Session::ripActive>::call);
-  put<InputFunction>(table, Input, &Entry<&Session::input>::call);
-  put<WaitKeyFunction>(table, WaitKey, &Entry<&Session::waitKey>::call);
-  put<AskYesNoFunction>(table, AskYesNo, &Entry<&Session::askYesNo>::call);
-  put<PollKeyFunction>(table, PollKey, &Entry<&Session::pollKey>::call);
-  put<ResetLinesFunction>(table, ResetLines, &Entry<&Session::resetLines>::call);
-  put<MoreCheckFunction>(table, MoreCheck, &Entry<&Session::moreCheck>::call);
-  put<StopKeysOnFunction>(table, StopKeysOn, &Entry<&Session::stopKeysOn>::call);
-  put<StopKeysOffFunction>(table, StopKeysOff, &Entry<&Session::stopKeysOff>::call);
-  put<StopCheckFunction>(table, StopCheck, &Entry<&Session::stopCheck>::call);
-  put<TimeLeftFunction>(table, TimeLeft, &Entry<&Session::timeLeft>::call);
-  put<AdjustTimeFunction>(table, AdjustTime, &Entry<&Session::adjustTime>::call);
-  put<MaxTimeLeftFunction>(table, MaxTimeLeft, &Entry<&Session::maxTimeLeft>::call);
-  put<ReadUserFunction>(table, ReadUser, &Entry<&Session::readUser>::call);
-  put<WriteUserFunction>(table, WriteUser, &Entry<&Session::writeUser>::call);
-  put<UserChangedFunction>(table, UserChanged, &Entry<&Session::userChanged>::call);
-  put<FuzzyMatchFunction>(table, FuzzyMatch, &Entry<&Session::fuzzyMatch>::call);
-  put<CheckAccessFunction>(table, CheckAccess, &Entry<&Session::checkAccess>::call);
-  put<AreaCountFunction>(table, AreaCount, &Entry<&Session::areaCount>::call);
-  put<ReadAreaFunction>(table, ReadArea, &Entry<&Session::readArea>::call);
-  put<HighestMessageFunction>(table, HighestMessage, &Entry<&Session::highestMessage>::call);
-  put<MessageCountFunction>(table, MessageCount, &Entry<&Session::messageCount>::call);
-  put<GetLastReadFunction>(table, GetLastRead, &Entry<&Session::getLastRead>::call);
-  put<SetLastReadFunction>(table, SetLastRead, &Entry<&Session::setLastRead>::call);
-  put<FirstMessageFunction>(table, FirstMessage, &Entry<&Session::firstMessage>::call);
-  put<NextMessageFunction>(table, NextMessage, &Entry<&Session::nextMessage>::call);
-  put<MessageTextFunction>(table, MessageText, &Entry<&Session::messageText>::call);
-  put<SetMessageTextFunction>(table, SetMessageText, &Entry<&Session::setMessageText>::call);
-  put<SetReplyToFunction>(table, SetReplyTo, &Entry<&Session::setReplyTo>::call);
-  put<MessageFieldFunction>(table, MessageField, &Entry<&Session::messageField>::call);
-  put<RunEditorFunction>(table, RunEditor, &Entry<&Session::runEditor>::call);
-  put<PostMessageFunction>(table, PostMessage, &Entry<&Session::postMessage>::call);
-  put<PostNoticeFunction>(table, PostNotice, &Entry<&Session::postNotice>::call);
-  put<RunFunctionFunction>(table, RunFunction, &Entry<&Session::runFunction>::call);
-  put<LogFunction>(table, Log, &logEntry);
-  put<RegisterHandlerFunction>(table, RegisterHandler, &Entry<&Session::registerHandler>::call);
+#define TVX_HOST_SERVICE(number, Name, method, stub, Result, parameters, arguments)                \
+  HostCall::install<HostCall::Name>(                                                               \
+      table, &Entry<HostCall::Name##Function>::template call<&Session::method>);
+#define TVX_HOST_VARIADIC TVX_HOST_SERVICE
+#include "contract/HostServices.def"
 }

@@ -99,6 +99,8 @@ public:
   void setColorCode(int16_t code);
   void clearEol();
   int16_t showFile(const char *name);
+  // As the service is called: two words that this host does not use follow the name.
+  int16_t showFile(const char *name, int16_t, int16_t) { return showFile(name); }
   void rawOutput(int16_t on) { rawMode = on == 0; }
   void pagingSwitch(int16_t on) { paging = on != 0; }
   int16_t ripActive() const { return ripTerminal ? 1 : 0; }

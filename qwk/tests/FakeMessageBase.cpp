@@ -8,8 +8,8 @@
 namespace {
 
 FakeMessageBase *base = nullptr;
-uintptr_t originalWaitKey = 0;
-uintptr_t originalInput = 0;
+HostCall::WaitKeyFunction *originalWaitKey = nullptr;
+HostCall::InputFunction *originalInput = nullptr;
 
 void putText(uint8_t *field, size_t width, const std::string &text) {
   LittleEndian::storeText(field, width, text.c_str());
@@ -162,12 +162,12 @@ int16_t waitKey(const char *keys) {
     if (std::strchr(keys, '-') != nullptr)
       return '-';
   }
-  return reinterpret_cast<HostCall::WaitKeyFunction *>(originalWaitKey)(keys);
+  return originalWaitKey(keys);
 }
 
 int16_t input(char *buffer, int16_t maximumLength, int16_t mode) {
   if (!base->inputAnswer)
-    return reinterpret_cast<HostCall::InputFunction *>(originalInput)(buffer, maximumLength, mode);
+    return originalInput(buffer, maximumLength, mode);
   std::string text = base->inputAnswer->substr(0, maximumLength);
   std::memcpy(buffer, text.c_str(), text.size() + 1);
   return static_cast<int16_t>(text.size());
@@ -181,38 +181,34 @@ int16_t pollKey() {
   return key;
 }
 
-template <typename Function> void install(HostCall::Number number, Function *function) {
-  tvxHostCallTable[number] = reinterpret_cast<uintptr_t>(function);
-}
-
 } // namespace
 
 FakeMessageBase::FakeMessageBase(TestHost &testHost) : host(testHost) {
   base = this;
   using namespace HostCall;
-  originalWaitKey = tvxHostCallTable[WaitKey];
-  originalInput = tvxHostCallTable[Input];
-  install<AreaCountFunction>(AreaCount, &fakeAreaCount);
-  install<ReadAreaFunction>(ReadArea, &readArea);
-  install<CheckAccessFunction>(CheckAccess, &checkAccess);
-  install<HighestMessageFunction>(HighestMessage, &highestMessage);
-  install<MessageCountFunction>(MessageCount, &messageCount);
-  install<GetLastReadFunction>(GetLastRead, &getLastRead);
-  install<SetLastReadFunction>(SetLastRead, &fakeSetLastRead);
-  install<FirstMessageFunction>(FirstMessage, &firstMessage);
-  install<NextMessageFunction>(NextMessage, &nextMessage);
-  install<MessageTextFunction>(MessageText, &messageText);
-  install<PostMessageFunction>(PostMessage, &postMessage);
-  install<MessageFieldFunction>(MessageField, &messageField);
-  install<RunFunctionFunction>(RunFunction, &runFunction);
-  install<WaitKeyFunction>(WaitKey, &waitKey);
-  install<PollKeyFunction>(PollKey, &pollKey);
-  install<InputFunction>(Input, &input);
+  originalWaitKey = entry<WaitKey>(tvxHostCallTable);
+  originalInput = entry<Input>(tvxHostCallTable);
+  install<AreaCount>(tvxHostCallTable, &fakeAreaCount);
+  install<ReadArea>(tvxHostCallTable, &readArea);
+  install<CheckAccess>(tvxHostCallTable, &checkAccess);
+  install<HighestMessage>(tvxHostCallTable, &highestMessage);
+  install<MessageCount>(tvxHostCallTable, &messageCount);
+  install<GetLastRead>(tvxHostCallTable, &getLastRead);
+  install<SetLastRead>(tvxHostCallTable, &fakeSetLastRead);
+  install<FirstMessage>(tvxHostCallTable, &firstMessage);
+  install<NextMessage>(tvxHostCallTable, &nextMessage);
+  install<MessageText>(tvxHostCallTable, &messageText);
+  install<PostMessage>(tvxHostCallTable, &postMessage);
+  install<MessageField>(tvxHostCallTable, &messageField);
+  install<RunFunction>(tvxHostCallTable, &runFunction);
+  install<WaitKey>(tvxHostCallTable, &waitKey);
+  install<PollKey>(tvxHostCallTable, &pollKey);
+  install<Input>(tvxHostCallTable, &input);
 }
 
 FakeMessageBase::~FakeMessageBase() {
-  tvxHostCallTable[HostCall::WaitKey] = originalWaitKey;
-  tvxHostCallTable[HostCall::Input] = originalInput;
+  HostCall::install<HostCall::WaitKey>(tvxHostCallTable, originalWaitKey);
+  HostCall::install<HostCall::Input>(tvxHostCallTable, originalInput);
   base = nullptr;
 }
 

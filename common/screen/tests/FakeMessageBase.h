@@ -31,21 +31,25 @@ public:
 
   FakeMessageBase() {
     instance() = this;
-    saved_ = {tvxHostCallTable[HostCall::ReadArea], tvxHostCallTable[HostCall::MessageCount],
-              tvxHostCallTable[HostCall::RunEditor], tvxHostCallTable[HostCall::PostMessage],
-              tvxHostCallTable[HostCall::SetMessageText]};
-    tvxHostCallTable[HostCall::ReadArea] = reinterpret_cast<uintptr_t>(&readArea);
-    tvxHostCallTable[HostCall::MessageCount] = reinterpret_cast<uintptr_t>(&messageCount);
-    tvxHostCallTable[HostCall::RunEditor] = reinterpret_cast<uintptr_t>(&runEditor);
-    tvxHostCallTable[HostCall::PostMessage] = reinterpret_cast<uintptr_t>(&postMessage);
-    tvxHostCallTable[HostCall::SetMessageText] = reinterpret_cast<uintptr_t>(&setMessageText);
+    using namespace HostCall;
+    savedReadArea_ = entry<ReadArea>(tvxHostCallTable);
+    savedMessageCount_ = entry<MessageCount>(tvxHostCallTable);
+    savedRunEditor_ = entry<RunEditor>(tvxHostCallTable);
+    savedPostMessage_ = entry<PostMessage>(tvxHostCallTable);
+    savedSetMessageText_ = entry<SetMessageText>(tvxHostCallTable);
+    install<ReadArea>(tvxHostCallTable, &readArea);
+    install<MessageCount>(tvxHostCallTable, &messageCount);
+    install<RunEditor>(tvxHostCallTable, &runEditor);
+    install<PostMessage>(tvxHostCallTable, &postMessage);
+    install<SetMessageText>(tvxHostCallTable, &setMessageText);
   }
   ~FakeMessageBase() {
-    tvxHostCallTable[HostCall::ReadArea] = saved_[0];
-    tvxHostCallTable[HostCall::MessageCount] = saved_[1];
-    tvxHostCallTable[HostCall::RunEditor] = saved_[2];
-    tvxHostCallTable[HostCall::PostMessage] = saved_[3];
-    tvxHostCallTable[HostCall::SetMessageText] = saved_[4];
+    using namespace HostCall;
+    install<ReadArea>(tvxHostCallTable, savedReadArea_);
+    install<MessageCount>(tvxHostCallTable, savedMessageCount_);
+    install<RunEditor>(tvxHostCallTable, savedRunEditor_);
+    install<PostMessage>(tvxHostCallTable, savedPostMessage_);
+    install<SetMessageText>(tvxHostCallTable, savedSetMessageText_);
     instance() = nullptr;
   }
   FakeMessageBase(const FakeMessageBase &) = delete;
@@ -123,7 +127,11 @@ private:
     return static_cast<int16_t>(++found->second.count);
   }
 
-  std::vector<uintptr_t> saved_;
+  HostCall::ReadAreaFunction *savedReadArea_ = nullptr;
+  HostCall::MessageCountFunction *savedMessageCount_ = nullptr;
+  HostCall::RunEditorFunction *savedRunEditor_ = nullptr;
+  HostCall::PostMessageFunction *savedPostMessage_ = nullptr;
+  HostCall::SetMessageTextFunction *savedSetMessageText_ = nullptr;
   std::string pendingText_;
   bool hasPendingText_ = false;
 };
