@@ -26,14 +26,13 @@ struct TestHostServices {
       tvxPluginHeader.earlyExit(EarlyExit::Normal);
     }
   }
-  template <auto Service, typename... Arguments> static auto leaving(Arguments... arguments) {
-    auto result = Service(arguments...);
+  template <typename Result> static Result leaving(Result result) {
     leaveIfHungUp();
     return result;
   }
 
   static void putChar(int16_t c) { host().send(std::string(1, static_cast<char>(c))); }
-  static int16_t printfService(const char *format, va_list arguments) {
+  static int16_t printf(const char *format, va_list arguments) {
     std::string text = dosFormat(format, arguments);
     host().send(text);
     return static_cast<int16_t>(text.size());
@@ -68,77 +67,117 @@ struct TestHostServices {
         break;
       host().echo(editor.feed(static_cast<uint8_t>(key)));
     }
+    // A line cut short by a hang-up is not an answer.
+    std::string answer = editor.done() ? editor.text() : std::string();
     if (buffer != nullptr) {
-      std::memcpy(buffer, editor.text().data(), editor.text().size());
-      buffer[editor.text().size()] = 0;
+      std::memcpy(buffer, answer.data(), answer.size());
+      buffer[answer.size()] = 0;
     }
-    return static_cast<int16_t>(editor.text().size());
+    return leaving(static_cast<int16_t>(answer.size()));
   }
   static int16_t waitKey(const char *keys) {
     for (;;) {
       int key = host().nextKey();
       if (key < 0)
-        return keys != nullptr && keys[0] != 0 ? matchWaitKey(keys, keys[0]) : 0;
+        return leaving(keys != nullptr && keys[0] != 0
+                           ? matchWaitKey(keys, static_cast<uint8_t>(keys[0]))
+                           : int16_t{0});
       int16_t answer = matchWaitKey(keys, static_cast<uint8_t>(key));
       if (answer != 0)
         return answer;
     }
   }
+  // Asks as the host does: "(Y/n) " or "(y/N) ", then echoes the answer, Yes or No. After a
+  // hang-up the default, with no echo.
   static int16_t askYesNo(int16_t defaultYes) {
+    TestHost &h = host();
+    h.echo(defaultYes != 0 ? "(Y/n) " : "(y/N) ");
+    int16_t answer = defaultYes != 0 ? 1 : 0;
     for (;;) {
-      int key = host().nextKey();
-      if (key < 0 || key == '\r' || key == '\n')
-        return defaultYes != 0 ? 1 : 0;
-      if (key == 'y' || key == 'Y')
-        return 1;
-      if (key == 'n' || key == 'N')
-        return 0;
+      int key = h.nextKey();
+      if (key < 0)
+        return leaving(answer);
+      if (key == '\r' || key == '\n')
+        break;
+      if (key == 'y' || key == 'Y') {
+        answer = 1;
+        break;
+      }
+      if (key == 'n' || key == 'N') {
+        answer = 0;
+        break;
+      }
     }
+    h.echo(answer != 0 ? "Yes" : "No");
+    return answer;
   }
   static int16_t pollKey() {
     TestHost &h = host();
     if (h.keysLeft() == 0)
       return 0;
     int key = h.nextKey();
-    return key < 0 ? 0 : static_cast<int16_t>(key);
+    return leaving(key < 0 ? int16_t{0} : static_cast<int16_t>(key));
   }
 
   static void resetLines() {
     host().linesSinceReset = 0;
+    host().nonStop = false;
     host().stopped = false;
   }
+  // The host's More prompt: Y, Enter or space go on, = goes on without stopping again, N, S,
+  // ESC, Ctrl-C or Ctrl-K stop; other keys are not answers.
   static int16_t moreCheck() {
     TestHost &h = host();
     if (h.hungUp())
-      return 0;
-    ++h.linesSinceReset;
-    if (h.pageLength <= 0 || !h.paging || h.linesSinceReset < h.pageLength)
+      return leaving(int16_t{0});
+    if (!h.paging || h.nonStop || h.pageLength <= 0 || ++h.linesSinceReset < h.pageLength)
       return 1;
     h.linesSinceReset = 0;
-    h.echo("More (Y/n)? ");
-    int key = h.nextKey();
+    h.echo("\x07More \x04(Y/n/=)\x07? ");
+    int16_t answer = 1;
+    for (;;) {
+      int key = h.nextKey();
+      if (key < 0) {
+        answer = 0;
+        break;
+      }
+      if (key == 'y' || key == 'Y' || key == '\r' || key == '\n' || key == ' ')
+        break;
+      if (key == '=') {
+        h.nonStop = true;
+        break;
+      }
+      if (key == 'n' || key == 'N' || key == 's' || key == 'S' || key == 0x1B || key == 0x03 ||
+          key == 0x0B) {
+        answer = 0;
+        break;
+      }
+    }
     h.echo("\r\x1b[K");
-    if (key < 0 || key == 'n' || key == 'N' || key == 's' || key == 'S' || key == 0x1b)
-      return 0;
-    return 1;
+    return leaving(answer);
   }
   static void stopKeysOn() {
     host().stopKeys = true;
     host().stopped = false;
   }
   static void stopKeysOff() { host().stopKeys = false; }
+  // Stop keys as the host takes them: Ctrl-C, Ctrl-K, ESC, S and space stop, Ctrl-S or P pause
+  // until the next key; any other key stays for the next input.
   static int16_t stopCheck() {
     TestHost &h = host();
-    if (h.stopped || h.hungUp())
-      return 1;
-    if (!h.stopKeys || h.keysLeft() == 0)
-      return 0;
+    if (h.hungUp())
+      return leaving(int16_t{1});
+    if (h.stopped || !h.stopKeys || h.keysLeft() == 0)
+      return h.stopped ? 1 : 0;
     uint8_t next = static_cast<uint8_t>(h.keys[h.keyPosition]);
-    if (next == ' ' || next == 's' || next == 'S' || next == 0x03 || next == 0x0B) {
+    if (next == ' ' || next == 's' || next == 'S' || next == 0x03 || next == 0x0B || next == 0x1B) {
       h.nextKey();
       h.stopped = true;
+    } else if (next == 0x13 || next == 'p' || next == 'P') {
+      h.nextKey();
+      h.nextKey(); // paused until any key
     }
-    return h.stopped ? 1 : 0;
+    return leaving(static_cast<int16_t>(h.stopped ? 1 : 0));
   }
 
   static int16_t timeLeft() { return host().timeLeft; }
@@ -184,7 +223,7 @@ struct TestHostServices {
   static void setLastRead(int16_t, int32_t, int32_t) {}
   static int16_t firstMessage(uint8_t *, int16_t, int16_t, int32_t) { return 0; }
   static int16_t nextMessage(uint8_t *, int16_t, int16_t) { return 0; }
-  static int16_t messageTextService(const uint8_t *, char *text, int16_t) {
+  static int16_t messageText(const uint8_t *, char *text, int16_t) {
     if (text != nullptr)
       text[0] = 0;
     return 0;
@@ -199,6 +238,10 @@ struct TestHostServices {
   static int16_t runEditor() { return 0; }
   static int16_t postMessage(const char *, const char *, const char *, int16_t, int16_t) {
     return -1;
+  }
+  // No message base: a notice is not posted either (as from a host without the service).
+  static int16_t postNotice(const char *, const char *, const char *, int16_t, int16_t) {
+    return 0;
   }
 
   static int16_t runFunction(int16_t number, const char *option) {
@@ -216,58 +259,8 @@ struct TestHostServices {
 
 namespace {
 
-template <typename Function> void install(HostCall::Number number, Function *function) {
-  tvxHostCallTable[number] = reinterpret_cast<uintptr_t>(function);
-}
-
 void fillTable() {
-  using S = TestHostServices;
-  using namespace HostCall;
-  install<PutCharFunction>(PutChar, &S::putChar);
-  install<PrintfFunction>(Printf, &S::printfService);
-  install<FormatTextFunction>(FormatText, &S::formatText);
-  install<GotoXYFunction>(GotoXY, &S::gotoXY);
-  install<SetColorFunction>(SetColor, &S::setColor);
-  install<SetColorCodeFunction>(SetColorCode, &S::setColorCode);
-  install<ClearEolFunction>(ClearEol, &S::clearEol);
-  install<ShowFileFunction>(ShowFile, &S::showFile);
-  install<RawOutputFunction>(RawOutput, &S::rawOutput);
-  install<PagingSwitchFunction>(PagingSwitch, &S::pagingSwitch);
-  install<RipActiveFunction>(RipActive, &S::ripActive);
-  install<InputFunction>(Input, &S::leaving<&S::input, char *, int16_t, int16_t>);
-  install<WaitKeyFunction>(WaitKey, &S::leaving<&S::waitKey, const char *>);
-  install<AskYesNoFunction>(AskYesNo, &S::leaving<&S::askYesNo, int16_t>);
-  install<PollKeyFunction>(PollKey, &S::leaving<&S::pollKey>);
-  install<ResetLinesFunction>(ResetLines, &S::resetLines);
-  install<MoreCheckFunction>(MoreCheck, &S::leaving<&S::moreCheck>);
-  install<StopKeysOnFunction>(StopKeysOn, &S::stopKeysOn);
-  install<StopKeysOffFunction>(StopKeysOff, &S::stopKeysOff);
-  install<StopCheckFunction>(StopCheck, &S::leaving<&S::stopCheck>);
-  install<TimeLeftFunction>(TimeLeft, &S::timeLeft);
-  install<AdjustTimeFunction>(AdjustTime, &S::adjustTime);
-  install<MaxTimeLeftFunction>(MaxTimeLeft, &S::maxTimeLeft);
-  install<ReadUserFunction>(ReadUser, &S::readUser);
-  install<WriteUserFunction>(WriteUser, &S::writeUser);
-  install<UserChangedFunction>(UserChanged, &S::userChanged);
-  install<FuzzyMatchFunction>(FuzzyMatch, &S::fuzzyMatch);
-  install<AreaCountFunction>(AreaCount, &S::areaCount);
-  install<ReadAreaFunction>(ReadArea, &S::readArea);
-  install<CheckAccessFunction>(CheckAccess, &S::checkAccess);
-  install<HighestMessageFunction>(HighestMessage, &S::highestMessage);
-  install<MessageCountFunction>(MessageCount, &S::messageCount);
-  install<GetLastReadFunction>(GetLastRead, &S::getLastRead);
-  install<SetLastReadFunction>(SetLastRead, &S::setLastRead);
-  install<FirstMessageFunction>(FirstMessage, &S::firstMessage);
-  install<NextMessageFunction>(NextMessage, &S::nextMessage);
-  install<MessageTextFunction>(MessageText, &S::messageTextService);
-  install<SetMessageTextFunction>(SetMessageText, &S::setMessageText);
-  install<SetReplyToFunction>(SetReplyTo, &S::setReplyTo);
-  install<MessageFieldFunction>(MessageField, &S::messageField);
-  install<RunEditorFunction>(RunEditor, &S::runEditor);
-  install<PostMessageFunction>(PostMessage, &S::postMessage);
-  install<RunFunctionFunction>(RunFunction, &S::runFunction);
-  install<LogFunction>(Log, &S::log);
-  install<RegisterHandlerFunction>(RegisterHandler, &S::registerHandler);
+  HostCall::installAll<TestHostServices>(tvxHostCallTable);
 }
 
 } // namespace

@@ -68,9 +68,10 @@ public:
   int16_t timeLeft = 60;
   int16_t maxTimeLeft = 120;
 
-  // Listings: with pageLength > 0, HostMoreCheck stops for a key after that many lines and
-  // answers 0 for N, S or ESC. HostStopCheck answers 1 once a scripted space, S or Ctrl-C is
-  // taken while the stop keys are on.
+  // Listings: with pageLength > 0, HostMoreCheck prompts as the host does after that many lines
+  // (Y, Enter or space go on, = goes on without prompting, N, S, ESC, Ctrl-C or Ctrl-K answer
+  // 0). HostStopCheck answers 1 once a scripted space, S, ESC, Ctrl-C or Ctrl-K is taken while
+  // the stop keys are on; Ctrl-S or P pause until the next key.
   int pageLength = 0;
   bool ripActive = false;
 
@@ -88,6 +89,7 @@ public:
   bool paging = true;
   bool stopKeys = false;
   bool stopped = false;
+  bool nonStop = false; // "=" at the More prompt: no more prompts until HostResetLines
   int linesSinceReset = 0;
 
   // Services (installed in the table; public so the trampolines reach them).
