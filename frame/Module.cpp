@@ -1,7 +1,7 @@
 // The module's header, host-call table and data block, and its init, run and exit entries.
+#include "contract/PluginHeader.h"
 #include "frame/HostClock.h"
 #include "frame/HostServices.h"
-#include "contract/PluginHeader.h"
 #include "frame/StartupTable.h"
 
 int pluginMain(int count, char **words) __attribute__((weak));

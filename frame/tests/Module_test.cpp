@@ -1,7 +1,7 @@
 // The module's own entries as linked into this test program, with the test host around them.
+#include "contract/PluginHeader.h"
 #include "frame/HostData.h"
 #include "frame/HostServices.h"
-#include "contract/PluginHeader.h"
 #include "frame/StaticObject.h"
 #include "frame/testing/TestHost.h"
 
