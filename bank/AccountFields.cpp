@@ -1,11 +1,18 @@
 #include "bank/AccountFields.h"
 
-#include "common/LittleEndian.h"
+#include "common/HostUserRecord.h"
+#include "common/UserFile.h"
 
 namespace {
 
-constexpr AccountOffsets userRecordOffsets{0x384, 0x394, 0x3A3, 0x3A6, 1331};
-constexpr AccountOffsets extensionRecordOffsets{0x89, 0x9F, 0x99, 0x9C, 711};
+constexpr AccountOffsets userRecordOffsets{UserLayout::accountCounters, UserLayout::lastUsedDate,
+                                           UserLayout::timePaybackDate,
+                                           UserLayout::kbytePaybackDate, UserLayout::size};
+constexpr AccountOffsets extensionRecordOffsets{
+    ExtensionLayout::accountCounters, ExtensionLayout::lastUsedDate,
+    ExtensionLayout::timePaybackDate, ExtensionLayout::kbytePaybackDate, ExtensionLayout::size};
+static_assert(UserLayout::accountCounters.count == accountCounterCount &&
+              ExtensionLayout::accountCounters.count == accountCounterCount);
 
 } // namespace
 
@@ -17,38 +24,38 @@ AccountView::AccountView(const std::uint8_t *record, AccountLayout layout)
     : record_(record), layout_(layout), offsets_(AccountOffsets::of(layout)) {}
 
 std::uint16_t AccountView::counter(AccountCounter which) const {
-  return LittleEndian::loadUInt16(record_ + offsets_.firstCounter + 2 * static_cast<int>(which));
+  return offsets_.counters.get(record_, static_cast<int>(which));
 }
 
 Date AccountView::lastUsedDate() const {
-  return Date::load(record_ + offsets_.lastUsedDate);
+  return Date::load(offsets_.lastUsedDate.in(record_));
 }
 
 Date AccountView::timePaybackDate() const {
-  return Date::load(record_ + offsets_.timePaybackDate);
+  return Date::load(offsets_.timePaybackDate.in(record_));
 }
 
 Date AccountView::kbytePaybackDate() const {
-  return Date::load(record_ + offsets_.kbytePaybackDate);
+  return Date::load(offsets_.kbytePaybackDate.in(record_));
 }
 
 AccountFields::AccountFields(std::uint8_t *record, AccountLayout layout)
     : AccountView(record, layout) {}
 
 void AccountFields::setCounter(AccountCounter which, std::uint16_t value) {
-  LittleEndian::storeUInt16(record() + offsets_.firstCounter + 2 * static_cast<int>(which), value);
+  offsets_.counters.set(record(), static_cast<int>(which), value);
 }
 
 void AccountFields::setLastUsedDate(const Date &date) {
-  date.store(record() + offsets_.lastUsedDate);
+  date.store(offsets_.lastUsedDate.in(record()));
 }
 
 void AccountFields::setTimePaybackDate(const Date &date) {
-  date.store(record() + offsets_.timePaybackDate);
+  date.store(offsets_.timePaybackDate.in(record()));
 }
 
 void AccountFields::setKbytePaybackDate(const Date &date) {
-  date.store(record() + offsets_.kbytePaybackDate);
+  date.store(offsets_.kbytePaybackDate.in(record()));
 }
 
 void AccountFields::clearTodayCounters() {

@@ -2,26 +2,29 @@
 // The time bank account. The bank keeps no account file of its own: every caller's account is a
 // group of fields inside the host's user record (1331 bytes, lent by the host or read with
 // HostReadUser) and, at other offsets, inside the user's UsersTx.Bbs record (711 bytes), which the
-// account lists read and the maintenance utility rewrites.
+// account lists read and the maintenance utility rewrites. Both layouts are declared with their
+// records: UserLayout (common/HostUserRecord.h) and ExtensionLayout (common/UserFile.h).
 //
-//   field                  width  user record  UsersTx.Bbs
-//   timeBalance            2      0x384        0x89   minutes in the account
-//   kbyteBalance           2      0x386        0x8B   kbytes in the account
-//   timeWithdrawnToday     2      0x388        0x8D   minutes taken out today
-//   kbytesWithdrawnToday   2      0x38A        0x8F   kbytes taken out today
-//   timeDepositedToday     2      0x38C        0x91   minutes put in today
-//   kbytesDepositedToday   2      0x38E        0x93   kbytes put in today
-//   timeBorrowed           2      0x390        0x95   minutes owed, interest included
-//   kbytesBorrowed         2      0x392        0x97   kbytes owed, interest included
-//   lastUsedDate           3      0x394        0x9F   host date of the last use of the bank
-//   timePaybackDate        3      0x3A3        0x99   repay timeBorrowed by then; 0 0 0 = none
-//   kbytePaybackDate       3      0x3A6        0x9C   the same for kbytesBorrowed
+//   counters, in their stored order:
+//   timeBalance            minutes in the account
+//   kbyteBalance           kbytes in the account
+//   timeWithdrawnToday     minutes taken out today
+//   kbytesWithdrawnToday   kbytes taken out today
+//   timeDepositedToday     minutes put in today
+//   kbytesDepositedToday   kbytes put in today
+//   timeBorrowed           minutes owed, interest included
+//   kbytesBorrowed         kbytes owed, interest included
+//   dates:
+//   lastUsedDate           host date of the last use of the bank
+//   timePaybackDate        repay timeBorrowed by then; 0 0 0 = none
+//   kbytePaybackDate       the same for kbytesBorrowed
 //
 // Counters are unsigned 16-bit little-endian; dates are the three Date bytes (day, month,
 // year - 1900). The four today counters are valid for lastUsedDate only.
 #include <cstdint>
 
 #include "common/Date.h"
+#include "common/RecordField.h"
 
 enum class AccountLayout {
   userRecord,     // the host's 1331-byte user record
@@ -40,12 +43,12 @@ enum class AccountCounter : int {
   kbytesBorrowed = 7,
 };
 
-// The byte offsets of the account inside one record layout.
+// The account's fields inside one record layout.
 struct AccountOffsets {
-  int firstCounter; // the eight counters lie together from here, 16 bytes
-  int lastUsedDate;
-  int timePaybackDate;
-  int kbytePaybackDate;
+  RecordField::UInt16Array counters; // the eight counters together, 16 bytes
+  RecordField::Bytes lastUsedDate;
+  RecordField::Bytes timePaybackDate;
+  RecordField::Bytes kbytePaybackDate;
   int recordSize; // size of the whole record the fields live in
 
   static const AccountOffsets &of(AccountLayout layout);

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "common/CallerLogRecord.h"
 #include "common/Date.h"
-#include "lastcall/CallerLogRecord.h"
 
 namespace bench {
 
@@ -50,7 +50,7 @@ inline bool writeCallerLog(const std::string &path, long count, bool datesInOrde
     record.setName(names[i % 5]);
     record.setSpeed(i % 50 == 0 ? 0 : speeds[i % 8]);
     record.setNode(static_cast<int16_t>(1 + i % 4));
-    record.setFlags(i % 40 == 0 ? CallerLog::flagHidden : 0);
+    record.setFlags(i % 40 == 0 ? CallerLogLayout::flagHidden : 0);
     std::fwrite(record.bytes, 1, sizeof record.bytes, file);
   }
   return std::fclose(file) == 0;

@@ -10,6 +10,7 @@
 // --keep leaves the BBS folder in place and prints it with the build's command, for a profiler.
 // Exit code 0 when the goal holds, 1 when it does not, 2 when a run fails.
 #include "bench/lastcall_bench_support.h"
+#include "common/HostUserRecord.h"
 
 #include <sqlite3.h>
 
@@ -61,17 +62,18 @@ bool fill(const std::string &database, int messages) {
 // The sysop (record 0 of Users.Tvx) takes every benchmark area, all its messages.
 bool selectAreas(const std::string &users, int perArea) {
   std::fstream file(users, std::ios::binary | std::ios::in | std::ios::out);
-  std::vector<char> record(1331);
-  if (!file.read(record.data(), record.size()))
+  std::vector<std::uint8_t> record(UserLayout::size);
+  if (!file.read(reinterpret_cast<char *>(record.data()), UserLayout::size))
     return false;
+  HostUserRecord user(record.data());
+  AreaSet selection = user.areaSet();
   for (int a = 1; a <= areas; ++a)
-    record[0x2E3 + (a - 1) / 8] =
-        static_cast<char>(record[0x2E3 + (a - 1) / 8] | 1 << ((a - 1) % 8));
-  record[0x39D] = static_cast<char>(perArea & 0xFF);
-  record[0x39E] = static_cast<char>(perArea >> 8);
-  record[0x39F] = record[0x3A0] = static_cast<char>(0xFF);
+    selection.set(a);
+  user.setAreaSet(selection);
+  UserLayout::maximumMessages.set(record.data(), static_cast<std::uint16_t>(perArea));
+  UserLayout::packetLimit.set(record.data(), 0xFFFF);
   file.seekp(0);
-  return static_cast<bool>(file.write(record.data(), record.size()));
+  return static_cast<bool>(file.write(reinterpret_cast<char *>(record.data()), UserLayout::size));
 }
 
 std::string option(int argc, char **argv, const char *name, const std::string &fallback) {

@@ -131,10 +131,9 @@ Timing build(SqliteMessageBase &base, const std::string &dosBase, int maximum, i
   settings.setMaximumMessages(static_cast<uint16_t>(maximum));
   // The largest packet limit: a packet holds at most 65,535 messages (the headers' running
   // number), so the benchmark's builds stay below it.
-  LittleEndian::storeUInt16(session.userRecord.data() + DoorSettings::packetLimitOffset, 0xFFFF);
+  UserLayout::packetLimit.set(session.userRecord.data(), 0xFFFF);
   for (int a = 1; a <= areas; ++a)
-    session.userRecord[DoorSettings::selectionOffset + (a - 1) / 8] |=
-        static_cast<uint8_t>(1 << ((a - 1) % 8));
+    settings.select(a, true);
   ServiceTable::fill(tvxHostCallTable);
   ServiceTable::activate(&session, &tvxPluginHeader);
 

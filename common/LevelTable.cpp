@@ -1,13 +1,11 @@
 #include "common/LevelTable.h"
 
-#include "common/LittleEndian.h"
-
 std::uint16_t LevelTable::level(int index) const {
-  return LittleEndian::loadUInt16(rows_ + index * rowSize + levelOffset);
+  return LevelRowLayout::level.get(rows_ + index * rowSize);
 }
 
 std::int16_t LevelTable::dailyKbytes(int index) const {
-  return LittleEndian::loadInt16(rows_ + index * rowSize + dailyKbytesOffset);
+  return LevelRowLayout::kbytesPerDay.get(rows_ + index * rowSize);
 }
 
 int LevelTable::levelEntry(std::uint16_t wanted) const {

@@ -3,19 +3,40 @@
 #include <cstdint>
 
 #include "common/HostUserRecord.h"
+#include "common/RecordField.h"
 
-// LevelTable: a view over the host's access-level limits, rows of 28 bytes
-// lent by the host. Only two fields of a row are read here:
+// One row of the host's access-level limits table, 28 bytes. The host keeps
+// the rows in its file Levels.Tvx and lends them to the plug-ins as they lie
+// there; the library reads the level and the daily download limit.
 //
-// | offset | width | field                                          |
-// |--------|-------|------------------------------------------------|
-// | 0      | 2     | security level, unsigned                       |
-// | 4      | 2     | daily download limit in kbytes (read as signed) |
+// | offset | width | field                                                  |
+// |--------|-------|--------------------------------------------------------|
+// | 0      | 2     | level: security level, unsigned                        |
+// | 2      | 2     | minutesPerDay: minutes on line per day, unsigned       |
+// | 4      | 2     | kbytesPerDay: kbytes of downloads per day, signed      |
+// | 6      | 2     | minutesPerCall, unsigned; 0: only the daily limit      |
+// | 8      | 20    | name of the level, zero-terminated (for the sysop)     |
+namespace LevelRowLayout {
+
+constexpr int size = 28;
+
+inline constexpr RecordField::UInt16 level{0};
+inline constexpr RecordField::UInt16 minutesPerDay{2};
+inline constexpr RecordField::Int16 kbytesPerDay{4};
+inline constexpr RecordField::UInt16 minutesPerCall{6};
+inline constexpr RecordField::Text name{8, 20};
+
+static_assert(RecordField::fitsDisjoint(size,
+                                        {level.span(), minutesPerDay.span(), kbytesPerDay.span(),
+                                         minutesPerCall.span(), name.span()}),
+              "a level row's fields lie apart inside its 28 bytes");
+
+} // namespace LevelRowLayout
+
+// LevelTable: a view over the rows lent by the host.
 class LevelTable {
 public:
-  static constexpr int rowSize = 28;
-  static constexpr int levelOffset = 0;
-  static constexpr int dailyKbytesOffset = 4;
+  static constexpr int rowSize = LevelRowLayout::size;
 
   LevelTable() = default;
   LevelTable(const std::uint8_t *rows, int count) : rows_(rows), count_(rows ? count : 0) {}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 // Little-endian field access inside record bytes: every stored record of the
 // system goes through these, never through packed structures.
@@ -45,6 +46,9 @@ inline std::size_t textLength(const std::uint8_t *field, std::size_t width) {
   while (length < width && field[length] != 0)
     ++length;
   return length;
+}
+inline std::string loadText(const std::uint8_t *field, std::size_t width) {
+  return std::string(reinterpret_cast<const char *>(field), textLength(field, width));
 }
 inline void storeText(std::uint8_t *field, std::size_t width, const char *text) {
   std::size_t length = text != nullptr ? std::strlen(text) : 0;

@@ -1,13 +1,18 @@
 #include "common/UserFile.h"
 
 #include <cstring>
-#include <string>
 
-#include "common/LittleEndian.h"
+namespace {
+
+constexpr RecordField::Bytes accountDates[3] = {ExtensionLayout::timePaybackDate,
+                                                ExtensionLayout::kbytePaybackDate,
+                                                ExtensionLayout::lastUsedDate};
+
+} // namespace
 
 UserFile::UserFile(const char *directory, const char *fileName) {
   std::memset(bytes_, 0, size);
-  AreaSet().store(bytes_ + areaSetOffset);
+  AreaSet().store(ExtensionLayout::areaSet.in(bytes_));
   setName(directory, fileName);
 }
 
@@ -20,50 +25,47 @@ void UserFile::copyFrom(const UserFile &other) {
 }
 
 String UserFile::userName() const {
-  std::string name(reinterpret_cast<const char *>(bytes_ + nameOffset),
-                   LittleEndian::textLength(bytes_ + nameOffset, nameWidth));
-  return String(name.c_str());
+  return String(ExtensionLayout::name.get(bytes_).c_str());
 }
 
-void UserFile::setUserName(const char *name) {
-  LittleEndian::storeText(bytes_ + nameOffset, nameWidth, name);
+void UserFile::setUserName(const char *text) {
+  ExtensionLayout::name.set(bytes_, text);
 }
 
 Date UserFile::date(int index) const {
-  return index >= 0 && index < 2 ? Date::load(bytes_ + dateOffsets[index]) : Date();
+  return index >= 0 && index < 2 ? Date::load(ExtensionLayout::dates[index].in(bytes_)) : Date();
 }
 
 void UserFile::setDate(int index, const Date &date) {
   if (index >= 0 && index < 2)
-    date.store(bytes_ + dateOffsets[index]);
+    date.store(ExtensionLayout::dates[index].in(bytes_));
 }
 
 std::uint16_t UserFile::counter(int index) const {
-  return index >= 0 && index < counterCount
-             ? LittleEndian::loadUInt16(bytes_ + countersOffset + 2 * index)
-             : 0;
+  return index >= 0 && index < counterCount ? ExtensionLayout::accountCounters.get(bytes_, index)
+                                            : 0;
 }
 
 void UserFile::setCounter(int index, std::uint16_t value) {
   if (index >= 0 && index < counterCount)
-    LittleEndian::storeUInt16(bytes_ + countersOffset + 2 * index, value);
+    ExtensionLayout::accountCounters.set(bytes_, index, value);
 }
 
 Date UserFile::accountDate(int index) const {
-  return index >= 0 && index < 3 ? Date::load(bytes_ + accountDateOffsets[index]) : Date();
+  return index >= 0 && index < 3 ? Date::load(accountDates[index].in(bytes_)) : Date();
 }
 
 void UserFile::setAccountDate(int index, const Date &date) {
   if (index >= 0 && index < 3)
-    date.store(bytes_ + accountDateOffsets[index]);
+    date.store(accountDates[index].in(bytes_));
 }
 
 AccessFlags UserFile::accessFlags(int index) const {
-  return index >= 0 && index < 2 ? AccessFlags::load(bytes_ + accessFlagsOffsets[index])
+  return index >= 0 && index < 2 ? AccessFlags(ExtensionLayout::accessFlags[index].get(bytes_))
                                  : AccessFlags();
 }
 
 void UserFile::setAccessFlags(int index, const AccessFlags &flags) {
   if (index >= 0 && index < 2)
-    flags.store(bytes_ + accessFlagsOffsets[index]);
+    ExtensionLayout::accessFlags[index].set(bytes_, flags.value());
 }

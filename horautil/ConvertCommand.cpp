@@ -3,13 +3,12 @@
 #include <cstring>
 
 #include "bank/AccountFields.h"
+#include "common/UserFile.h"
 #include "horautil/RatsAccount.h"
 #include "horautil/RatsFile.h"
 #include "horautil/RecordRewrite.h"
 
 namespace {
-
-constexpr int userNameWidth = 36;
 
 enum class RatsRead { complete, readFailed, listFull };
 
@@ -94,12 +93,11 @@ bool convertRatsAccounts(UtilityContext &context, int optionCount, char **option
 
   long converted = 0;
   bool ok = rewrite.copy([&](std::uint8_t *record, std::int32_t index) {
-    char name[userNameWidth + 1];
-    std::memcpy(name, record, userNameWidth);
-    name[userNameWidth] = 0;
+    std::string name = ExtensionLayout::name.get(record);
     // An unused record (no name) never takes an account, not even one whose
     // name is empty in a damaged database.
-    const RatsAccount *account = name[0] != 0 ? findAccount(accounts, String(name)) : nullptr;
+    const RatsAccount *account =
+        !name.empty() ? findAccount(accounts, String(name.c_str())) : nullptr;
     if (account != nullptr) {
       AccountFields fields(record, AccountLayout::extensionRecord);
       fields.clearCounters();

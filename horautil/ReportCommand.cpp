@@ -8,6 +8,7 @@
 #include "bank/AccountFields.h"
 #include "bank/Bankbook.h"
 #include "bank/BankbookText.h"
+#include "common/UserFile.h"
 #include "horautil/MaintenanceCommand.h"
 #include "horautil/RecordReader.h"
 #include "horautil/ReportFile.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr std::int16_t reportPageLength = 62;
 constexpr const char *longDateFormat = "WWWW, DD MMMM CCYY";
 constexpr int ruleLength = 74;
-constexpr int userNameWidth = 36;
 
 String ruleLine() {
   String line("   ");
@@ -93,19 +93,17 @@ bool writeBankbookSection(UtilityContext &context, Bankbook &bankbook, ReportFil
 }
 
 String userLine(const std::uint8_t *record) {
-  char name[userNameWidth + 1];
-  std::memcpy(name, record, userNameWidth);
-  name[userNameWidth] = 0;
+  std::string name = ExtensionLayout::name.get(record);
   AccountView account(record, AccountLayout::extensionRecord);
   char line[160];
-  std::snprintf(line, sizeof line, "   %-36.36s  %5u  %5u  %5u  %5u  ", name,
+  std::snprintf(line, sizeof line, "   %-36.36s  %5u  %5u  %5u  %5u  ", name.c_str(),
                 static_cast<unsigned>(account.timeBalance()),
                 static_cast<unsigned>(account.kbyteBalance()),
                 static_cast<unsigned>(account.timeWithdrawnToday()),
                 static_cast<unsigned>(account.kbytesWithdrawnToday()));
   String text(line);
   const std::uint8_t *lastUsed =
-      record + AccountOffsets::of(AccountLayout::extensionRecord).lastUsedDate;
+      AccountOffsets::of(AccountLayout::extensionRecord).lastUsedDate.in(record);
   if (lastUsed[0] != 0) {
     // Two digits of the year, also from 2000 on (the year byte counts from 1900).
     std::snprintf(line, sizeof line, "%02d-%02d-%02d", lastUsed[0], lastUsed[1], lastUsed[2] % 100);

@@ -116,23 +116,23 @@ bool readLastCallers(const std::string &linuxPath, const LastcallSettings &setti
     return false;
   struct stat status {};
   long length = fstat(log, &status) == 0 ? static_cast<long>(status.st_size) : 0;
-  long records = length > 0 ? length / CallerLog::recordSize : 0;
+  long records = length > 0 ? length / CallerLogLayout::size : 0;
   // The kept block never needs more slots than the file has records.
   callers.reserve(static_cast<size_t>(settings.count < records ? settings.count : records));
 
-  std::vector<uint8_t> block(static_cast<size_t>(recordsPerBlock * CallerLog::recordSize));
+  std::vector<uint8_t> block(static_cast<size_t>(recordsPerBlock * CallerLogLayout::size));
   CallerLogRecord record;
   long end = records; // the records before this index are still to be read
   while (static_cast<int>(callers.size()) < settings.count && end > 0) {
     long first = end > recordsPerBlock ? end - recordsPerBlock : 0;
-    long size = (end - first) * CallerLog::recordSize;
+    long size = (end - first) * CallerLogLayout::size;
     // A short read (the log cut meanwhile) leaves the newest record of the block unread, and a
     // record that cannot be read whole ends the reading.
-    if (readAt(log, block.data(), size, first * CallerLog::recordSize) != size)
+    if (readAt(log, block.data(), size, first * CallerLogLayout::size) != size)
       break;
     for (long index = end - 1; index >= first && static_cast<int>(callers.size()) < settings.count;
          --index) {
-      std::memcpy(record.bytes, block.data() + (index - first) * CallerLog::recordSize,
+      std::memcpy(record.bytes, block.data() + (index - first) * CallerLogLayout::size,
                   sizeof record.bytes);
       if (record.speed() != 0 && !record.isHidden() &&
           (settings.node == 0 || settings.node == record.node()))
@@ -174,7 +174,7 @@ void showLastCallers(const std::vector<CallerLogRecord> &callers) {
 int runLastcall(int count, char **words) {
   LastcallSettings settings = LastcallSettings::parse(count, words);
   std::string dosPath = std::string(hostSystemDirectory() != nullptr ? hostSystemDirectory() : "") +
-                        CallerLog::fileName;
+                        CallerLogLayout::fileName;
   std::vector<CallerLogRecord> callers;
   if (!readLastCallers(DosPath::toLinux(dosPath.c_str()), settings, callers))
     return 0;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lastcall/CallerLogRecord.h"
+#include "common/CallerLogRecord.h"
 
 struct LastcallSettings {
   int16_t count = 10; // callers to list

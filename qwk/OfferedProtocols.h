@@ -10,13 +10,8 @@
 
 class OfferedProtocols {
 public:
-  static constexpr const char *fileName = ProtocolRecord::fileName;
-  static constexpr int recordSize = ProtocolRecord::size;
-  static constexpr int nameOffset = ProtocolRecord::nameOffset;
-  static constexpr int nameWidth = ProtocolRecord::nameWidth;
-  static constexpr int keyOffset = ProtocolRecord::keyOffset;
-  static constexpr int attributesOffset = ProtocolRecord::attributesOffset;
-  static constexpr uint8_t attributeOffered = ProtocolRecord::attributeOffered;
+  static constexpr const char *fileName = ProtocolLayout::fileName;
+  static constexpr int recordSize = ProtocolLayout::size;
 
   struct Protocol {
     char key;

@@ -25,7 +25,7 @@ int32_t readCallerLog(const char *systemDirectory, UsageStatistics &statistics) 
   HostPrintf("%s", CallerLogTexts::reading);
 
   std::string dosPath =
-      std::string(systemDirectory != nullptr ? systemDirectory : "") + CallerLog::fileName;
+      std::string(systemDirectory != nullptr ? systemDirectory : "") + CallerLogLayout::fileName;
   std::string linuxPath = DosPath::toLinux(dosPath.c_str());
   std::FILE *log = linuxPath.empty() ? nullptr : std::fopen(linuxPath.c_str(), "rb");
   if (log == nullptr)

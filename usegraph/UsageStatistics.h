@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/CallerLogRecord.h"
 #include "common/Date.h"
-#include "lastcall/CallerLogRecord.h"
 #include "usegraph/UsegraphOptions.h"
 
 class UsageStatistics {

@@ -55,7 +55,7 @@ bool LocalSession::prepare(std::string &error) {
   today.store(session_.today.data());
   // The console shows colours: the welcome screen comes in ANSI.
   session_.userRecord.fill(0);
-  session_.userRecord[BbsUser::terminalFlagsOffset] = BbsUser::terminalAnsi;
+  HostUserRecord(session_.userRecord.data()).setTerminalFlags(BbsUser::terminalAnsi);
   session_.setTimeLimit(logOnMinutes);
   return true;
 }

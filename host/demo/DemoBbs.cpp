@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bank/AccountFields.h"
 #include "common/Clock.h"
 #include "common/HostConfig.h"
+#include "common/LittleEndian.h"
 #include "host/core/SshHostKey.h"
 #include "host/demo/DemoAreas.h"
 #include "host/demo/DemoBankbook.h"
@@ -16,17 +18,9 @@
 #include "host/storage/messages/SqliteMessageBase.h"
 #include "host/storage/users/LevelFile.h"
 #include "host/storage/users/PasswordHash.h"
-#include "host/storage/users/RecordBytes.h"
 #include "host/storage/users/UserBase.h"
 
 namespace {
-
-// The time bank's account fields the demo fills.
-constexpr int timeBalanceOffset = 0x384;
-constexpr int kbyteBalanceOffset = 0x386;
-constexpr int timeBorrowedOffset = 0x390;
-constexpr int lastUsedDateOffset = 0x394;
-constexpr int timePaybackDateOffset = 0x3A3;
 
 struct DemoCaller {
   const char *name;
@@ -73,10 +67,6 @@ const std::string pluginFiles[] = {"lastcall.so", "usegraph.so", "horavex.so", "
 
 Date today() {
   return Date(DayNumber(-1));
-}
-
-void putDate(BbsUser &user, int offset, const Date &date) {
-  date.store(user.data() + offset);
 }
 
 BbsUser makeUser(const std::string &name, std::uint16_t level, const std::string &location,
@@ -146,7 +136,7 @@ bool DemoBbs::writeUsersAndLog(std::string &error) {
   std::vector<CallerLogRecord> calls = DemoCallerLog::make(names, {now, clock.hour, clock.minute});
   std::string log;
   for (const CallerLogRecord &call : calls)
-    log.append(reinterpret_cast<const char *>(call.bytes), CallerLog::recordSize);
+    log.append(reinterpret_cast<const char *>(call.bytes), CallerLogLayout::size);
   if (!writeFile(BbsFolder::callerLogFile, log, error))
     return false;
 
@@ -154,13 +144,14 @@ bool DemoBbs::writeUsersAndLog(std::string &error) {
   users.push_back(makeUser(options_.sysopName, 255, location, options_.sysopPassword));
   for (const DemoCaller &caller : demoCallers) {
     BbsUser user = makeUser(caller.name, caller.level, caller.location, options_.callerPassword);
-    RecordBytes::put16(user.data() + timeBalanceOffset, caller.timeBalance);
-    RecordBytes::put16(user.data() + kbyteBalanceOffset, caller.kbyteBalance);
-    RecordBytes::put16(user.data() + timeBorrowedOffset, caller.timeBorrowed);
+    AccountFields account(user.data());
+    account.setTimeBalance(caller.timeBalance);
+    account.setKbyteBalance(caller.kbyteBalance);
+    account.setTimeBorrowed(caller.timeBorrowed);
     if (caller.timeBorrowed != 0)
-      putDate(user, timePaybackDateOffset, Date(now.dayNumber() + 20));
+      account.setTimePaybackDate(Date(now.dayNumber() + 20));
     if (caller.lastUsedDaysAgo >= 0)
-      putDate(user, lastUsedDateOffset, Date(now.dayNumber() - caller.lastUsedDaysAgo));
+      account.setLastUsedDate(Date(now.dayNumber() - caller.lastUsedDaysAgo));
     users.push_back(user);
   }
   // Each user's calls and first and last call as the log tells them.

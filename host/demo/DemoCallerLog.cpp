@@ -55,7 +55,7 @@ std::vector<CallerLogRecord> DemoCallerLog::make(const std::vector<std::string> 
       if (day == 0 && call.login + call.minutes >= nowMinute)
         continue;
       // Yesterday: not past midnight into the future either.
-      if (day == 1 && call.login + call.minutes >= CallerLog::minutesPerDay + nowMinute)
+      if (day == 1 && call.login + call.minutes >= CallerLogLayout::minutesPerDay + nowMinute)
         continue;
       calls.push_back(call);
     }
@@ -69,7 +69,7 @@ std::vector<CallerLogRecord> DemoCallerLog::make(const std::vector<std::string> 
   bool hidden = false;
   for (const Call &call : calls) {
     Date date(todayNumber - call.day);
-    int logout = (call.login + call.minutes) % CallerLog::minutesPerDay;
+    int logout = (call.login + call.minutes) % CallerLogLayout::minutesPerDay;
     CallerLogRecord record;
     record.setDate(date.day, date.month, 1900 + static_cast<std::uint8_t>(date.year));
     record.setLogin(call.login / 60, call.login % 60);
@@ -79,7 +79,7 @@ std::vector<CallerLogRecord> DemoCallerLog::make(const std::vector<std::string> 
     record.setNode(static_cast<std::int16_t>(call.node));
     // The sysop once looked in unseen: that call stays out of the list.
     if (!hidden && call.caller == 0 && call.day > 7) {
-      record.setFlags(CallerLog::flagHidden);
+      record.setFlags(CallerLogLayout::flagHidden);
       hidden = true;
     }
     records.push_back(record);

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "common/CallerLogRecord.h"
 #include "common/Date.h"
-#include "lastcall/CallerLogRecord.h"
 
 // The call history of the demo BBS: several weeks of calls on three nodes up
 // to the given moment, oldest first as the host appends them, made from a

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "host/storage/users/RecordBytes.h"
+#include "common/LittleEndian.h"
+#include "common/ProtocolRecord.h"
 
 namespace {
 
@@ -203,12 +204,13 @@ std::vector<std::uint8_t> DemoTexts::protocolList() {
       {"Xmodem", 'X', true},  {"Local copy (console)", 'L', true},
       {"Kermit", 'K', false}, // listed but not offered: the host has no Kermit
   };
-  std::vector<std::uint8_t> bytes(std::size(protocols) * protocolRecordSize, 0);
+  std::vector<std::uint8_t> bytes(std::size(protocols) * ProtocolLayout::size, 0);
   for (size_t i = 0; i < std::size(protocols); ++i) {
-    std::uint8_t *record = &bytes[i * protocolRecordSize];
-    RecordBytes::putText(record + protocolNameOffset, protocolKeyOffset, protocols[i].name);
-    record[protocolKeyOffset] = static_cast<std::uint8_t>(protocols[i].key);
-    record[protocolAttributesOffset] = protocols[i].offered ? protocolOffered : 0;
+    std::uint8_t *record = &bytes[i * ProtocolLayout::size];
+    ProtocolLayout::name.set(record, protocols[i].name);
+    ProtocolLayout::key.set(record, static_cast<std::uint8_t>(protocols[i].key));
+    ProtocolLayout::attributes.set(record,
+                                   protocols[i].offered ? ProtocolLayout::attributeOffered : 0);
   }
   return bytes;
 }

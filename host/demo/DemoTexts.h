@@ -29,12 +29,6 @@ public:
   static constexpr const char *welcomeScreen = "Welcome";
   static constexpr const char *goodbyeScreen = "Goodbye";
 
-  // PROTOCOL.TVX: records of 670 bytes, the name at 0, the key letter at 50
-  // and the attribute bits at 51 (2: offered to callers).
-  static constexpr int protocolRecordSize = 670;
-  static constexpr int protocolNameOffset = 0;
-  static constexpr int protocolKeyOffset = 50;
-  static constexpr int protocolAttributesOffset = 51;
-  static constexpr std::uint8_t protocolOffered = 0x02;
+  // PROTOCOL.TVX, records of common/ProtocolRecord.h.
   static std::vector<std::uint8_t> protocolList();
 };

@@ -2,6 +2,7 @@
 
 #include "common/AreaSet.h"
 #include "common/HostConfig.h"
+#include "common/HostUserRecord.h"
 #include "common/LittleEndian.h"
 #include "host/batch/BatchRunner.h"
 #ifdef TVX_HAVE_TRANSFER
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int areaSelectionOffset = 0x2E3;
 
 // The areas the caller may read, in order.
 std::vector<MessageArea> readableAreas(Session &session) {
@@ -60,7 +59,7 @@ int16_t selectAreas(Session &session) {
     session.hostText("\n\x01No message areas to choose from.\n");
     return 0;
   }
-  AreaSet set = AreaSet::load(session.userRecord.data() + areaSelectionOffset);
+  AreaSet set = HostUserRecord(session.userRecord.data()).areaSet();
   for (;;) {
     showSelection(session, areas, set);
     session.hostText("\n\x07Area number to select or unselect \x04(Enter ends)\x07: ");
@@ -76,14 +75,14 @@ int16_t selectAreas(Session &session) {
     if (readable)
       set.toggle(number);
   }
-  set.store(session.userRecord.data() + areaSelectionOffset);
+  HostUserRecord(session.userRecord.data()).setAreaSet(set);
   session.userChanged();
   return 0;
 }
 
 int16_t selectAll(Session &session) {
   std::vector<MessageArea> areas = readableAreas(session);
-  AreaSet set = AreaSet::load(session.userRecord.data() + areaSelectionOffset);
+  AreaSet set = HostUserRecord(session.userRecord.data()).areaSet();
   bool allSelected = !areas.empty();
   for (const MessageArea &area : areas)
     allSelected = allSelected && set.test(area.number);
@@ -93,7 +92,7 @@ int16_t selectAll(Session &session) {
     else
       set.set(area.number);
   }
-  set.store(session.userRecord.data() + areaSelectionOffset);
+  HostUserRecord(session.userRecord.data()).setAreaSet(set);
   session.userChanged();
   session.hostText(allSelected ? "\n\x07"
                                  "All areas unselected.\n"

@@ -3,8 +3,8 @@
 //   7  runs a program: the batch file named at the end of the option text, through the host's
 //      batch runner (host/batch), confined to the BBS folder; answers its exit code, -1 when it
 //      was refused
-//   28 lets the caller pick the QWK areas: the selection field of the user record (0x2E3, an
-//      AreaSet) over the areas the caller may read
+//   28 lets the caller pick the QWK areas: the area selection of the user record (an AreaSet,
+//      common/HostUserRecord.h) over the areas the caller may read
 //   44 selects every area the caller may read, or unselects all when all were selected
 //   32, 33 send and receive files with the caller's protocol (host/transfer): 0 when the
 //      transfer went through, -1 otherwise (a build without host/transfer always answers -1).

@@ -22,8 +22,9 @@ bool MemoryUserStore::write(int32_t n, const uint8_t *record) {
 
 int32_t MemoryUserStore::find(const std::string &name) {
   for (int32_t i = 0; i < count(); ++i) {
-    const char *recordName = reinterpret_cast<const char *>(records[i].data() + 4);
-    if (strncasecmp(recordName, name.c_str(), 36) == 0 && name.size() < 36)
+    const char *recordName = UserLayout::name.chars(records[i].data());
+    if (strncasecmp(recordName, name.c_str(), UserLayout::name.width) == 0 &&
+        name.size() < static_cast<std::size_t>(UserLayout::name.width))
       return i;
   }
   return -1;
@@ -31,9 +32,8 @@ int32_t MemoryUserStore::find(const std::string &name) {
 
 int32_t MemoryUserStore::add(const std::string &name, uint16_t level) {
   std::array<uint8_t, userRecordSize> record{};
-  std::strncpy(reinterpret_cast<char *>(record.data() + 4), name.c_str(), 35);
-  record[0x60] = static_cast<uint8_t>(level);
-  record[0x61] = static_cast<uint8_t>(level >> 8);
+  UserLayout::name.set(record.data(), name.c_str());
+  UserLayout::securityLevel.set(record.data(), level);
   records.push_back(record);
   return count() - 1;
 }

@@ -2,6 +2,7 @@
 #include "host/services/Session.h"
 
 #include "common/AccessFlags.h"
+#include "common/HostUserRecord.h"
 
 #include "host/core/MessageEditor.h"
 #include "host/storage/messages/MessageText.h"
@@ -51,15 +52,12 @@ bool readEditorText(std::string &text) {
 } // namespace
 
 std::string Session::callerName() const {
-  char name[37] = {};
-  std::memcpy(name, userRecord.data() + 4, 36);
-  return name;
+  return UserLayout::name.get(userRecord.data());
 }
 
 bool Session::meets(const AccessRequirement &requirement) {
-  uint16_t level = userRecord[0x60] | userRecord[0x61] << 8;
-  AccessFlags flags = AccessFlags::load(userRecord.data() + userAccessFlagsOffset);
-  return requirement.isMetBy(level, flags.value());
+  return requirement.isMetBy(UserLayout::securityLevel.get(userRecord.data()),
+                             UserLayout::accessFlags.get(userRecord.data()));
 }
 
 int16_t Session::checkAccess(const uint8_t *requirement) {

@@ -2,6 +2,7 @@
 #include "host/services/Session.h"
 
 #include "common/DosPath.h"
+#include "common/HostUserRecord.h"
 #include "frame/kit/CaptureCodes.h"
 #include "frame/kit/DosFormat.h"
 
@@ -171,10 +172,8 @@ int16_t Session::showFile(const char *name) {
     return 0;
   std::string base = name;
   // ANSI callers get NAME.ANS when there is one, everyone else NAME.ASC.
-  uint32_t flags = userRecord[0x260] | userRecord[0x261] << 8 | userRecord[0x262] << 16 |
-                   static_cast<uint32_t>(userRecord[0x263]) << 24;
   std::vector<std::string> names;
-  if (flags & 0x6002)
+  if (HostUserRecord(userRecord.data()).hasGraphics())
     names.push_back(base + ".ANS");
   names.push_back(base + ".ASC");
   bool hasPath = base.find_first_of(":\\/") != std::string::npos;

@@ -8,12 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/HostUserRecord.h"
 #include "common/PendingWrites.h"
 
-constexpr int userRecordSize = 1331;
-// The host's field of the caller's 32 access flags in the record (AccessFlags, little-endian;
-// host/storage/users/BbsUser.h has the table of the host's fields).
-constexpr int userAccessFlagsOffset = 0x464;
+// The record's fields: common/HostUserRecord.h.
+constexpr int userRecordSize = UserLayout::size;
 
 class UserStore {
 public:

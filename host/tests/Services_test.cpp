@@ -138,7 +138,7 @@ TEST_F(Services, FuzzyMatchAndAccess) {
       {0xFFFFFFFFu, {20, 0, 0xFF, 0xFF, 0xFF, 0xFF}, 1}, // every flag needed and held
   };
   for (const auto &c : cases) {
-    AccessFlags(c.held).store(s.userRecord.data() + userAccessFlagsOffset);
+    UserLayout::accessFlags.set(s.userRecord.data(), c.held);
     EXPECT_EQ(s.checkAccess(c.requirement), c.met) << std::hex << c.held;
   }
 }

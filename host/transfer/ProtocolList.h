@@ -11,14 +11,8 @@
 // from the first word of the name ("Zmodem", "Local", ...).
 class ProtocolList {
 public:
-  static constexpr const char *fileName = ProtocolRecord::fileName;
-  static constexpr int recordSize = ProtocolRecord::size;
-  static constexpr int nameOffset = ProtocolRecord::nameOffset;
-  static constexpr int nameWidth = ProtocolRecord::nameWidth;
-  static constexpr int keyOffset = ProtocolRecord::keyOffset;
-  static constexpr int attributesOffset = ProtocolRecord::attributesOffset;
-  static constexpr int engineOffset = ProtocolRecord::engineOffset;
-  static constexpr std::uint8_t attributeOffered = ProtocolRecord::attributeOffered;
+  static constexpr const char *fileName = ProtocolLayout::fileName;
+  static constexpr int recordSize = ProtocolLayout::size;
 
   enum class Engine { none, zmodem, ymodem, xmodem, local };
 

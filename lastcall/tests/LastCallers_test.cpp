@@ -252,7 +252,7 @@ TEST(CallerLogRecordTest, FieldsSitAtTheirOffsetsLittleEndian) {
   EXPECT_TRUE(record.isHidden());
 
   // A name that fills the whole range without a NUL is cut at the range.
-  std::memset(record.bytes + CallerLog::nameOffset, 'z', CallerLog::nameWidth);
+  std::memset(record.bytes + CallerLogLayout::name.offset, 'z', CallerLogLayout::name.width);
   EXPECT_EQ(record.name(), std::string(88, 'z'));
   record.setName(std::string(100, 'y').c_str());
   EXPECT_EQ(record.name(), std::string(87, 'y'));

@@ -2,7 +2,7 @@
 // writes, comparing the exact bytes the module sent.
 #include <gtest/gtest.h>
 
-#include "lastcall/CallerLogRecord.h"
+#include "common/CallerLogRecord.h"
 #include "testkit/DemoBoardTest.h"
 
 namespace {
@@ -81,7 +81,7 @@ TEST_F(LastcallEndToEndTest, FiltersAndCountWords) {
   }
   log.push_back(call("Node Two", 1, 3, 12, 0, 12, 30, 2, 2400));
   log.push_back(call("Speed Zero", 2, 3, 12, 0, 12, 30, 2, 0));
-  log.push_back(call("Invisible", 3, 3, 12, 0, 12, 30, 2, 2400, CallerLog::flagHidden));
+  log.push_back(call("Invisible", 3, 3, 12, 0, 12, 30, 2, 2400, CallerLogLayout::flagHidden));
   log.push_back(call("Newest", 4, 3, 12, 0, 12, 30, 1, 2400, 0xF7FF));
   bbs.writeCallerLog(log);
 

@@ -153,7 +153,7 @@ TEST(DemoBoard, AnExtensionRecordWrittenIsWhatTheFileHolds) {
   ASSERT_TRUE(board.create());
   std::vector<std::uint8_t> record = board.extensionRecord(DemoBoard::liisa);
   std::vector<std::uint8_t> next = board.extensionRecord(DemoBoard::liisa + 1);
-  record[UserFile::countersOffset] ^= 0x5A;
+  record[ExtensionLayout::accountCounters.offset] ^= 0x5A;
   board.writeExtensionRecord(DemoBoard::liisa, record);
   EXPECT_EQ(board.extensionRecord(DemoBoard::liisa), record);
   EXPECT_EQ(board.extensionRecord(DemoBoard::liisa + 1), next);

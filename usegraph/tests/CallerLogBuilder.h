@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "common/CallerLogRecord.h"
 #include "common/Date.h"
-#include "lastcall/CallerLogRecord.h"
 
 struct TestCall {
   Date date;

@@ -5,15 +5,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/CallerLogRecord.h"
+#include "common/LittleEndian.h"
 #include "host/commands/BbsCommands.h"
 #include "host/commands/tests/CommandRunner.h"
 #include "host/core/ModuleLoader.h"
-#include "host/storage/users/RecordBytes.h"
 #include "host/storage/users/UserBase.h"
 #include "host/terminal/Palette.h"
 #include "host/terminal/ScriptedTerminal.h"
 #include "host/tests/TestFolder.h"
-#include "lastcall/CallerLogRecord.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ protected:
   std::vector<CallerLogRecord> newCalls() {
     std::vector<unsigned char> log = folder.bytes("bbs/BINLOG.TX");
     std::vector<CallerLogRecord> records;
-    for (size_t at = logSize; at + CallerLog::recordSize <= log.size(); at += CallerLog::recordSize)
+    for (size_t at = logSize; at + CallerLogLayout::size <= log.size(); at += CallerLogLayout::size)
       records.emplace_back(log.data() + at);
     return records;
   }
@@ -156,16 +156,16 @@ TEST_F(LocalSessionTest, ChangesOfThePluginAndOfAnotherNodeBothStay) {
     BbsUser record;
     int number = other.find("Anna Koivu");
     other.read(number, record);
-    RecordBytes::put16(record.data() + timeBalanceOffset,
-                       RecordBytes::get16(record.data() + timeBalanceOffset) + 30);
+    LittleEndian::storeUInt16(record.data() + timeBalanceOffset,
+                              LittleEndian::loadUInt16(record.data() + timeBalanceOffset) + 30);
     other.write(number, record);
     std::uint8_t *mine = session.userRecord.data() + timeBalanceOffset;
-    RecordBytes::put16(mine, RecordBytes::get16(mine) + 10);
+    LittleEndian::storeUInt16(mine, LittleEndian::loadUInt16(mine) + 10);
     return true;
   };
-  std::uint16_t before = RecordBytes::get16(user("Anna Koivu").data() + timeBalanceOffset);
+  std::uint16_t before = LittleEndian::loadUInt16(user("Anna Koivu").data() + timeBalanceOffset);
   EXPECT_EQ(call("Anna Koivu\rcaller\rHG"), 0);
-  EXPECT_EQ(RecordBytes::get16(user("Anna Koivu").data() + timeBalanceOffset), before + 40);
+  EXPECT_EQ(LittleEndian::loadUInt16(user("Anna Koivu").data() + timeBalanceOffset), before + 40);
 }
 
 TEST_F(LocalSessionTest, TimeGrantedFollowsTheLevelTableAndTodaysUse) {
@@ -222,11 +222,11 @@ bool installModule(const std::string &name, const std::string &bbs,
 TEST_F(LocalSessionTest, TheBanksDepositComesOutOfTodaysTime) {
   if (!installModule("horavex.so", bbs, runner))
     GTEST_SKIP() << "horavex.so is not built";
-  std::uint16_t before = RecordBytes::get16(user("Anna Koivu").data() + timeBalanceOffset);
+  std::uint16_t before = LittleEndian::loadUInt16(user("Anna Koivu").data() + timeBalanceOffset);
   // Past the intro, deposit 10 minutes, leave the bank, log off.
   EXPECT_EQ(call("Anna Koivu\rcaller\rH\rDT10\rQG"), 0);
   BbsUser anna = user("Anna Koivu");
-  EXPECT_EQ(RecordBytes::get16(anna.data() + timeBalanceOffset), before + 10);
+  EXPECT_EQ(LittleEndian::loadUInt16(anna.data() + timeBalanceOffset), before + 10);
   EXPECT_EQ(anna.minutesToday(), 10) << "no time passed on the clock; the deposit counts";
   EXPECT_TRUE(std::filesystem::exists(bbs + "/Horavex.Bin"));
 }

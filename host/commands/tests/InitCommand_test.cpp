@@ -12,10 +12,12 @@
 #include "bank/BankLimits.h"
 #include "bank/BankRules.h"
 #include "bank/BankbookRecord.h"
+#include "common/CallerLogRecord.h"
 #include "common/Clock.h"
 #include "common/Date.h"
 #include "common/HostConfig.h"
 #include "common/LevelTable.h"
+#include "common/LittleEndian.h"
 #include "common/ProfileFile.h"
 #include "common/UserFile.h"
 #include "common/UserIndexFile.h"
@@ -25,10 +27,8 @@
 #include "host/storage/messages/SqliteMessageBase.h"
 #include "host/storage/users/LevelFile.h"
 #include "host/storage/users/PasswordHash.h"
-#include "host/storage/users/RecordBytes.h"
 #include "host/storage/users/UserBase.h"
 #include "host/tests/TestFolder.h"
-#include "lastcall/CallerLogRecord.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ protected:
 };
 
 std::string text(const std::vector<unsigned char> &record, size_t offset) {
-  return RecordBytes::getText(record.data() + offset, 36);
+  return LittleEndian::loadText(record.data() + offset, 36);
 }
 
 TEST_F(InitCommandTest, ConfigurationHoldsTheBbsTexts) {
@@ -151,14 +151,14 @@ TEST_F(InitCommandTest, UsersHaveHashedPasswordsAndLevelsOfTheTable) {
 TEST_F(InitCommandTest, CallerLogHasWeeksOfValidCallsOnSeveralNodes) {
   ASSERT_EQ(init(), 0);
   std::vector<unsigned char> log = bytes("BINLOG.TX");
-  ASSERT_EQ(log.size() % CallerLog::recordSize, 0u);
+  ASSERT_EQ(log.size() % CallerLogLayout::size, 0u);
   ASSERT_GT(log.size(), 0u);
   UserBase users{BbsFolder(bbs)};
   Date today(5, 3, 126);
   std::set<int> nodes;
   DayNumber first = today.dayNumber(), previous = 0;
   int previousLogin = -1;
-  for (size_t at = 0; at < log.size(); at += CallerLog::recordSize) {
+  for (size_t at = 0; at < log.size(); at += CallerLogLayout::size) {
     CallerLogRecord record(log.data() + at);
     Date date(record.day(), record.month(), record.yearOffset());
     ASSERT_TRUE(date.isValid()) << at;

@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <string>
 
+#include "common/CallerLogRecord.h"
 #include "host/commands/BbsCommands.h"
 #include "host/commands/tests/CommandRunner.h"
 #include "host/tests/TestFolder.h"
-#include "lastcall/CallerLogRecord.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ protected:
     logSize = std::filesystem::file_size(bbs + "/BINLOG.TX");
   }
   size_t callsLogged() const {
-    return (std::filesystem::file_size(bbs + "/BINLOG.TX") - logSize) / CallerLog::recordSize;
+    return (std::filesystem::file_size(bbs + "/BINLOG.TX") - logSize) / CallerLogLayout::size;
   }
 
   // Runs tvxhost local with keys on a pipe; the exit code, output in seen.

@@ -1,8 +1,6 @@
 #include "host/storage/users/BbsUser.h"
 
-#include "host/storage/users/RecordBytes.h"
-
-using namespace RecordBytes;
+#include "common/LittleEndian.h"
 
 BbsUser::BbsUser() {
   clear();
@@ -45,80 +43,80 @@ void BbsUser::setKbytesToday(std::int32_t kbytes) {
 }
 
 std::string BbsUser::passwordHash() const {
-  return getText(&bytes_[passwordHashOffset], passwordHashWidth);
+  return UserLayout::passwordHash.get(bytes_.data());
 }
 
 void BbsUser::setPasswordHash(const std::string &hash) {
-  putText(&bytes_[passwordHashOffset], passwordHashWidth, hash);
+  UserLayout::passwordHash.set(bytes_.data(), hash.c_str());
 }
 
 std::uint32_t BbsUser::calls() const {
-  return get32(&bytes_[callsOffset]);
+  return UserLayout::calls.get(bytes_.data());
 }
 
 void BbsUser::setCalls(std::uint32_t calls) {
-  put32(&bytes_[callsOffset], calls);
+  UserLayout::calls.set(bytes_.data(), calls);
 }
 
 Date BbsUser::firstCallDate() const {
-  return Date::load(&bytes_[firstCallDateOffset]);
+  return Date::load(UserLayout::firstCallDate.in(bytes_.data()));
 }
 
 void BbsUser::setFirstCallDate(const Date &date) {
-  date.store(&bytes_[firstCallDateOffset]);
+  date.store(UserLayout::firstCallDate.in(bytes_.data()));
 }
 
 Date BbsUser::lastCallDate() const {
-  return Date::load(&bytes_[lastCallDateOffset]);
+  return Date::load(UserLayout::lastCallDate.in(bytes_.data()));
 }
 
 void BbsUser::setLastCallDate(const Date &date) {
-  date.store(&bytes_[lastCallDateOffset]);
+  date.store(UserLayout::lastCallDate.in(bytes_.data()));
 }
 
 int BbsUser::lastCallHour() const {
-  return bytes_[lastCallHourOffset];
+  return UserLayout::lastCallHour.get(bytes_.data());
 }
 
 int BbsUser::lastCallMinute() const {
-  return bytes_[lastCallMinuteOffset];
+  return UserLayout::lastCallMinute.get(bytes_.data());
 }
 
 void BbsUser::setLastCallTime(int hour, int minute) {
-  bytes_[lastCallHourOffset] = static_cast<std::uint8_t>(hour);
-  bytes_[lastCallMinuteOffset] = static_cast<std::uint8_t>(minute);
+  UserLayout::lastCallHour.set(bytes_.data(), static_cast<std::uint8_t>(hour));
+  UserLayout::lastCallMinute.set(bytes_.data(), static_cast<std::uint8_t>(minute));
 }
 
 std::uint16_t BbsUser::minutesToday() const {
-  return get16(&bytes_[minutesTodayOffset]);
+  return UserLayout::minutesToday.get(bytes_.data());
 }
 
 void BbsUser::setMinutesToday(std::uint16_t minutes) {
-  put16(&bytes_[minutesTodayOffset], minutes);
+  UserLayout::minutesToday.set(bytes_.data(), minutes);
 }
 
 bool BbsUser::isDeleted() const {
-  return (get16(&bytes_[hostFlagsOffset]) & flagDeleted) != 0;
+  return (UserLayout::hostFlags.get(bytes_.data()) & flagDeleted) != 0;
 }
 
 void BbsUser::setDeleted(bool deleted) {
-  std::uint16_t flags = get16(&bytes_[hostFlagsOffset]);
+  std::uint16_t flags = UserLayout::hostFlags.get(bytes_.data());
   flags = deleted ? flags | flagDeleted : flags & ~flagDeleted;
-  put16(&bytes_[hostFlagsOffset], flags);
+  UserLayout::hostFlags.set(bytes_.data(), flags);
 }
 
 std::string BbsUser::location() const {
-  return getText(&bytes_[locationOffset], locationWidth);
+  return UserLayout::location.get(bytes_.data());
 }
 
 void BbsUser::setLocation(const std::string &location) {
-  putText(&bytes_[locationOffset], locationWidth, location);
+  UserLayout::location.set(bytes_.data(), location.c_str());
 }
 
 AccessFlags BbsUser::accessFlags() const {
-  return AccessFlags::load(&bytes_[accessFlagsOffset]);
+  return AccessFlags(UserLayout::accessFlags.get(bytes_.data()));
 }
 
 void BbsUser::setAccessFlags(const AccessFlags &flags) {
-  flags.store(&bytes_[accessFlagsOffset]);
+  UserLayout::accessFlags.set(bytes_.data(), flags.value());
 }

@@ -22,9 +22,9 @@ bool CallerLogWriter::append(const std::string &path, const CallerLogRecord &rec
   // boundary.
   std::int64_t size = file.size();
   bool done = size >= 0;
-  std::int64_t end = size - size % CallerLog::recordSize;
+  std::int64_t end = size - size % CallerLogLayout::size;
   done = done && (end == size || file.truncate(end));
-  done = done && file.writeAt(end, record.bytes, CallerLog::recordSize);
+  done = done && file.writeAt(end, record.bytes, CallerLogLayout::size);
   file.unlock(appendLockOffset, 1);
   return done;
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lastcall/CallerLogRecord.h"
+#include "common/CallerLogRecord.h"
 
 // Appends the record of a finished call to the caller log BINLOG.TX, which
 // Lastcall and Usegraph read. The log is opened through the DOS sharing layer

@@ -4,40 +4,51 @@
 
 #include <cstring>
 
-#include "host/storage/users/RecordBytes.h"
+#include "common/HostUserRecord.h"
+#include "common/LittleEndian.h"
+#include "common/UserFile.h"
 
 namespace {
 
 struct MirroredField {
-  int userOffset;
-  int extensionOffset;
-  int width;
+  RecordField::Span user;
+  RecordField::Span extension;
   bool bank; // a time bank field, which HoraUtil may change in the extension file
 };
 
 constexpr MirroredField mirroredFields[] = {
-    {BbsUser::nameOffset, 0, BbsUser::nameWidth, false},
-    {0x384, 0x89, 16, true},
-    {0x394, 0x9F, 3, true},
-    {0x3A3, 0x99, 3, true},
-    {0x3A6, 0x9C, 3, true},
-    {0x2E3, 176, 125, false},
+    {UserLayout::name.span(), ExtensionLayout::name.span(), false},
+    {UserLayout::accountCounters.span(), ExtensionLayout::accountCounters.span(), true},
+    {UserLayout::lastUsedDate.span(), ExtensionLayout::lastUsedDate.span(), true},
+    {UserLayout::timePaybackDate.span(), ExtensionLayout::timePaybackDate.span(), true},
+    {UserLayout::kbytePaybackDate.span(), ExtensionLayout::kbytePaybackDate.span(), true},
+    {UserLayout::areaSet.span(), ExtensionLayout::areaSet.span(), false},
 };
+
+constexpr bool sameWidths() {
+  for (const MirroredField &field : mirroredFields)
+    if (field.user.width != field.extension.width)
+      return false;
+  return true;
+}
+static_assert(sameWidths(), "a mirrored field has the same width in both records");
 
 } // namespace
 
 void ExtensionMirror::toExtension(const BbsUser &user, std::uint8_t *extension) {
   for (const MirroredField &field : mirroredFields)
-    std::memcpy(extension + field.extensionOffset, user.data() + field.userOffset, field.width);
+    std::memcpy(extension + field.extension.offset, user.data() + field.user.offset,
+                field.user.width);
 }
 
 void ExtensionMirror::bankFromExtension(const std::uint8_t *extension, BbsUser &user) {
   for (const MirroredField &field : mirroredFields)
     if (field.bank)
-      std::memcpy(user.data() + field.userOffset, extension + field.extensionOffset, field.width);
+      std::memcpy(user.data() + field.user.offset, extension + field.extension.offset,
+                  field.user.width);
 }
 
 bool ExtensionMirror::belongsTo(const std::uint8_t *extension, const BbsUser &user) {
-  std::string name = RecordBytes::getText(extension, BbsUser::nameWidth);
+  std::string name = ExtensionLayout::name.get(extension);
   return !name.empty() && strcasecmp(name.c_str(), user.name().c_str()) == 0;
 }

@@ -2,25 +2,20 @@
 
 #include <cstdint>
 
+#include "common/UserFile.h"
 #include "host/storage/users/BbsUser.h"
 
 // The fields of the host user record that the user extension file
 // UsersTx.Bbs (711-byte records) repeats, because plug-ins and HoraUtil read
-// and change them there directly:
-//
-// | user record  | UsersTx.Bbs | field                                       |
-// |--------------|-------------|---------------------------------------------|
-// | 0x04, 36     | 0, 36       | user name                                   |
-// | 0x384-0x393  | 0x89-0x98   | the time bank's eight 16-bit counters       |
-// | 0x394, 3     | 0x9F, 3     | the date the user last used the bank        |
-// | 0x3A3, 3     | 0x99, 3     | payback date of the time loan               |
-// | 0x3A6, 3     | 0x9C, 3     | payback date of the kbyte loan              |
-// | 0x2E3, 125   | 176, 125    | QWK area selection                          |
+// and change them there directly: the user name, the time bank's eight
+// counters, the date the user last used the bank, the payback dates of the
+// time and kbyte loans, and the QWK area selection (their places:
+// UserLayout in common/HostUserRecord.h, ExtensionLayout in common/UserFile.h).
 //
 // Every other byte of an extension record is carried unchanged.
 class ExtensionMirror {
 public:
-  static constexpr int extensionSize = 711;
+  static constexpr int extensionSize = ExtensionLayout::size;
 
   // Copies the mirrored fields of user into the extension record.
   static void toExtension(const BbsUser &user, std::uint8_t *extension);

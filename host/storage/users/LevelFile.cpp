@@ -1,21 +1,21 @@
 #include "host/storage/users/LevelFile.h"
 
 #include "common/LevelTable.h"
+#include "common/LittleEndian.h"
 #include "common/System.h"
 #include "host/core/HostFiles.h"
-#include "host/storage/users/RecordBytes.h"
 
-using namespace RecordBytes;
+using namespace LevelRowLayout;
 
 std::vector<std::uint8_t> LevelFile::toBytes(const std::vector<Row> &rows) {
   std::vector<std::uint8_t> bytes(rows.size() * rowSize, 0);
   for (size_t i = 0; i < rows.size(); ++i) {
     std::uint8_t *row = &bytes[i * rowSize];
-    put16(row + levelOffset, rows[i].level);
-    put16(row + minutesPerDayOffset, rows[i].minutesPerDay);
-    put16(row + kbytesPerDayOffset, static_cast<std::uint16_t>(rows[i].kbytesPerDay));
-    put16(row + minutesPerCallOffset, rows[i].minutesPerCall);
-    putText(row + nameOffset, nameWidth, rows[i].name);
+    level.set(row, rows[i].level);
+    minutesPerDay.set(row, rows[i].minutesPerDay);
+    kbytesPerDay.set(row, rows[i].kbytesPerDay);
+    minutesPerCall.set(row, rows[i].minutesPerCall);
+    name.set(row, rows[i].name.c_str());
   }
   return bytes;
 }
@@ -25,11 +25,11 @@ std::vector<LevelFile::Row> LevelFile::fromBytes(const std::uint8_t *bytes, size
   for (size_t at = 0; at + rowSize <= size; at += rowSize) {
     const std::uint8_t *row = bytes + at;
     Row entry;
-    entry.level = get16(row + levelOffset);
-    entry.minutesPerDay = get16(row + minutesPerDayOffset);
-    entry.kbytesPerDay = static_cast<std::int16_t>(get16(row + kbytesPerDayOffset));
-    entry.minutesPerCall = get16(row + minutesPerCallOffset);
-    entry.name = getText(row + nameOffset, nameWidth);
+    entry.level = level.get(row);
+    entry.minutesPerDay = minutesPerDay.get(row);
+    entry.kbytesPerDay = kbytesPerDay.get(row);
+    entry.minutesPerCall = minutesPerCall.get(row);
+    entry.name = name.get(row);
     rows.push_back(entry);
   }
   return rows;

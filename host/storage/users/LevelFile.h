@@ -4,28 +4,18 @@
 #include <string>
 #include <vector>
 
-// The host's access-level table, file Levels.Tvx: rows of 28 bytes, lent to
-// the plug-ins as they lie in the file (host data block +0x10, count +0x14).
-//
-// | offset | width | field                                                  |
-// |--------|-------|--------------------------------------------------------|
-// | 0      | 2     | security level, unsigned                               |
-// | 2      | 2     | minutes on line per day, unsigned                      |
-// | 4      | 2     | kbytes of downloads per day, signed                    |
-// | 6      | 2     | minutes per call, unsigned; 0: only the daily limit    |
-// | 8      | 20    | name of the level, zero-terminated (for the sysop)     |
+#include "common/LevelTable.h"
+
+// The host's access-level table, file Levels.Tvx: rows of 28 bytes
+// (LevelRowLayout, common/LevelTable.h), lent to the plug-ins as they lie in
+// the file (host data block +0x10, count +0x14).
 //
 // The host picks a caller's row as the plug-ins do: the last row of exactly
 // the caller's level, else the first row of the highest level below it.
 class LevelFile {
 public:
-  static constexpr int rowSize = 28;
-  static constexpr int levelOffset = 0;
-  static constexpr int minutesPerDayOffset = 2;
-  static constexpr int kbytesPerDayOffset = 4;
-  static constexpr int minutesPerCallOffset = 6;
-  static constexpr int nameOffset = 8;
-  static constexpr int nameWidth = 20;
+  static constexpr int rowSize = LevelRowLayout::size;
+  static constexpr int nameWidth = LevelRowLayout::name.width;
 
   struct Row {
     std::uint16_t level = 0;

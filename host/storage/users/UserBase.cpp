@@ -10,10 +10,10 @@
 #include <optional>
 
 #include "common/DataFile.h"
+#include "common/LittleEndian.h"
 #include "common/NameCrc.h"
 #include "common/System.h"
 #include "host/storage/users/ExtensionMirror.h"
-#include "host/storage/users/RecordBytes.h"
 #include "host/storage/users/RecordHandle.h"
 #include "host/storage/users/UserJournal.h"
 #include "host/storage/users/UserMerge.h"
@@ -175,7 +175,7 @@ void UserBase::journalRecord(int number, const BbsUser &user, UserJournal &journ
   RecordHandle indexFile(folder_.path(BbsFolder::indexFile), O_RDONLY);
   if (indexFile.isOpen())
     indexFile.readAt(std::int64_t(number) * indexSize, record.index.data(), record.index.size());
-  RecordBytes::put32(record.index.data() + indexChecksumOffset, indexChecksum(user.name()));
+  LittleEndian::storeUInt32(record.index.data() + indexChecksumOffset, indexChecksum(user.name()));
   for (UserJournal::Record &known : journal.records)
     if (known.number == number) {
       known = record;
@@ -359,7 +359,7 @@ int UserBase::findHeld(RecordHandle &file, const std::string &name, RecordHandle
     std::vector<std::uint8_t> index(static_cast<size_t>(total) * indexSize);
     std::int64_t got = indexFile.readAt(0, index.data(), index.size());
     for (int i = 0; got > 0 && i < got / indexSize; ++i) {
-      if (RecordBytes::get32(&index[static_cast<size_t>(i) * indexSize]) != checksum)
+      if (LittleEndian::loadUInt32(&index[static_cast<size_t>(i) * indexSize]) != checksum)
         continue;
       tried[static_cast<size_t>(i)] = true;
       if (matches(i))

@@ -6,8 +6,8 @@
 
 #include "common/Crc.h"
 #include "common/DataFile.h"
+#include "common/LittleEndian.h"
 #include "common/System.h"
-#include "host/storage/users/RecordBytes.h"
 #include "host/storage/users/RecordHandle.h"
 
 namespace {
@@ -16,7 +16,7 @@ constexpr char magic[8] = {'T', 'V', 'X', 'U', 'J', '1', 0, 0};
 
 void put32(std::vector<std::uint8_t> &out, std::uint32_t value) {
   std::uint8_t bytes[4];
-  RecordBytes::put32(bytes, value);
+  LittleEndian::storeUInt32(bytes, value);
   out.insert(out.end(), bytes, bytes + 4);
 }
 
@@ -67,12 +67,12 @@ bool UserJournal::load(const std::string &path) {
   std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
   if (file.readAt(0, data.data(), data.size()) != size ||
       std::memcmp(data.data(), magic, sizeof magic) != 0 ||
-      RecordBytes::get32(&data[data.size() - 4]) != crc32(data.data(), data.size() - 4))
+      LittleEndian::loadUInt32(&data[data.size() - 4]) != crc32(data.data(), data.size() - 4))
     return false;
   data.resize(data.size() - 4);
   std::size_t at = sizeof magic;
-  std::uint32_t recordCount = RecordBytes::get32(&data[at]);
-  std::uint32_t writeCount = RecordBytes::get32(&data[at + 4]);
+  std::uint32_t recordCount = LittleEndian::loadUInt32(&data[at]);
+  std::uint32_t writeCount = LittleEndian::loadUInt32(&data[at + 4]);
   at += 8;
   constexpr std::size_t recordBytes =
       4 + BbsUser::recordSize + ExtensionMirror::extensionSize + indexSize;
@@ -80,7 +80,7 @@ bool UserJournal::load(const std::string &path) {
     if (data.size() - at < recordBytes)
       return false;
     Record record;
-    record.number = static_cast<int>(RecordBytes::get32(&data[at]));
+    record.number = static_cast<int>(LittleEndian::loadUInt32(&data[at]));
     at += 4;
     std::memcpy(record.user.data(), &data[at], BbsUser::recordSize);
     at += BbsUser::recordSize;

@@ -1,25 +1,19 @@
 #include "host/storage/users/UserMerge.h"
 
-#include "host/storage/users/RecordBytes.h"
+#include "common/HostUserRecord.h"
+#include "common/LittleEndian.h"
 
 namespace {
 
-// Fields whose changes are differences to add up, not values to copy.
-struct CounterField {
-  int offset;
-  int width; // 2 or 4 bytes
-};
-
-// kbytes downloaded today, then the time bank's counters: time and kbyte
-// balance, withdrawn today, deposited today, borrowed.
-constexpr CounterField counterFields[] = {
-    {0x374, 4}, {0x384, 2}, {0x386, 2}, {0x388, 2}, {0x38A, 2},
-    {0x38C, 2}, {0x38E, 2}, {0x390, 2}, {0x392, 2},
-};
+// Fields whose changes are differences to add up, not values to copy: the
+// kbytes downloaded today (32-bit) and the time bank's eight 16-bit counters
+// (time and kbyte balance, withdrawn today, deposited today, borrowed).
+constexpr RecordField::Int32 kbytesToday = UserLayout::kbytesToday;
+constexpr RecordField::UInt16Array accountCounters = UserLayout::accountCounters;
 
 bool isCounterByte(int offset) {
-  for (const CounterField &field : counterFields)
-    if (offset >= field.offset && offset < field.offset + field.width)
+  for (RecordField::Span span : {kbytesToday.span(), accountCounters.span()})
+    if (offset >= span.offset && offset < span.end())
       return true;
   return false;
 }
@@ -34,17 +28,14 @@ BbsUser UserMerge::apply(const BbsUser &current, const BbsUser &asRead, const Bb
   for (int i = 0; i < BbsUser::recordSize; ++i)
     if (!isCounterByte(i) && before[i] != after[i])
       out[i] = after[i];
-  for (const CounterField &field : counterFields) {
-    int o = field.offset;
-    if (field.width == 2) {
-      auto difference = static_cast<std::uint16_t>(RecordBytes::get16(after + o) -
-                                                   RecordBytes::get16(before + o));
-      RecordBytes::put16(out + o,
-                         static_cast<std::uint16_t>(RecordBytes::get16(out + o) + difference));
-    } else {
-      std::uint32_t difference = RecordBytes::get32(after + o) - RecordBytes::get32(before + o);
-      RecordBytes::put32(out + o, RecordBytes::get32(out + o) + difference);
-    }
+  auto bits32 = [](std::int32_t value) { return static_cast<std::uint32_t>(value); };
+  std::uint32_t difference = bits32(kbytesToday.get(after)) - bits32(kbytesToday.get(before));
+  kbytesToday.set(out, static_cast<std::int32_t>(bits32(kbytesToday.get(out)) + difference));
+  for (int i = 0; i < accountCounters.count; ++i) {
+    auto counterDifference =
+        static_cast<std::uint16_t>(accountCounters.get(after, i) - accountCounters.get(before, i));
+    accountCounters.set(
+        out, i, static_cast<std::uint16_t>(accountCounters.get(out, i) + counterDifference));
   }
   return result;
 }

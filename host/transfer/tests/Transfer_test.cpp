@@ -17,9 +17,9 @@ std::vector<std::uint8_t> record(const char *name, char key, std::uint8_t attrib
                                  char engine = 0) {
   std::vector<std::uint8_t> bytes(ProtocolList::recordSize, 0);
   std::memcpy(bytes.data(), name, std::strlen(name));
-  bytes[ProtocolList::keyOffset] = static_cast<std::uint8_t>(key);
-  bytes[ProtocolList::attributesOffset] = attributes;
-  bytes[ProtocolList::engineOffset] = static_cast<std::uint8_t>(engine);
+  ProtocolLayout::key.set(bytes.data(), static_cast<std::uint8_t>(key));
+  ProtocolLayout::attributes.set(bytes.data(), attributes);
+  ProtocolLayout::engine.set(bytes.data(), static_cast<std::uint8_t>(engine));
   return bytes;
 }
 

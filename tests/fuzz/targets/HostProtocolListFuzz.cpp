@@ -20,7 +20,7 @@ void fuzzHostProtocolList(const uint8_t *data, size_t size) {
              "an existing list loads");
   FUZZ_CHECK(protocols.size() == size / ProtocolList::recordSize, "not every whole record read");
   for (const ProtocolList::Protocol &protocol : protocols) {
-    FUZZ_CHECK(protocol.name.size() <= ProtocolList::nameWidth, "a name beyond its field");
+    FUZZ_CHECK(protocol.name.size() <= ProtocolLayout::name.width, "a name beyond its field");
     FUZZ_CHECK(protocol.name.find('\0') == std::string::npos, "a name with a zero byte");
   }
   for (int key = 0; key < 256; ++key) {

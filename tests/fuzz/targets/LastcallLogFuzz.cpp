@@ -36,7 +36,7 @@ void fuzzLastcallLog(const uint8_t *data, size_t size) {
              "an existing log opens");
   FUZZ_CHECK(static_cast<long>(callers.size()) <= (settings.count > 0 ? settings.count : 0),
              "more callers than asked");
-  const size_t records = log.size() / CallerLog::recordSize;
+  const size_t records = log.size() / CallerLogLayout::size;
   size_t from = records; // the kept records appear in the file from the end backwards
   for (const CallerLogRecord &record : callers) {
     FUZZ_CHECK(record.speed() != 0 && !record.isHidden(), "a record that is not listed");
@@ -44,8 +44,8 @@ void fuzzLastcallLog(const uint8_t *data, size_t size) {
     bool found = false;
     while (from > 0 && !found) {
       --from;
-      found = std::memcmp(log.data() + from * CallerLog::recordSize, record.bytes,
-                          CallerLog::recordSize) == 0;
+      found = std::memcmp(log.data() + from * CallerLogLayout::size, record.bytes,
+                          CallerLogLayout::size) == 0;
     }
     FUZZ_CHECK(found, "a kept record that is not in the file, newest first");
   }

@@ -32,13 +32,12 @@ void fuzzQwkProtocolList(const uint8_t *data, size_t size) {
   size_t offered = 0;
   for (size_t at = 0; at + OfferedProtocols::recordSize <= list.size();
        at += OfferedProtocols::recordSize)
-    if ((static_cast<uint8_t>(list[at + OfferedProtocols::attributesOffset]) &
-         OfferedProtocols::attributeOffered) != 0 &&
-        list[at + OfferedProtocols::keyOffset] != 0)
+    if (ProtocolRecord(reinterpret_cast<const uint8_t *>(list.data()) + at).isOffered() &&
+        ProtocolRecord(reinterpret_cast<const uint8_t *>(list.data()) + at).key() != 0)
       ++offered;
   FUZZ_CHECK(protocols.offered().size() == offered, "another number of offered protocols");
   for (const OfferedProtocols::Protocol &protocol : protocols.offered()) {
-    FUZZ_CHECK(protocol.name.length() <= OfferedProtocols::nameWidth, "a name beyond its field");
+    FUZZ_CHECK(protocol.name.length() <= ProtocolLayout::name.width, "a name beyond its field");
     String first = protocols.nameOf(protocol.key);
     for (const OfferedProtocols::Protocol &earlier : protocols.offered()) {
       if (std::toupper(static_cast<unsigned char>(earlier.key)) ==

@@ -1,8 +1,8 @@
 // Usegraph over any BINLOG.TX and any command line: the reading of every graph kind must end
 // with a distance or the corrupt-log answer (and then the texts of a failed read), the Speed
 // shares must be percentages, and a whole run (options, reading, drawing) must end.
+#include "common/CallerLogRecord.h"
 #include "frame/testing/TestHost.h"
-#include "lastcall/CallerLogRecord.h"
 #include "tests/fuzz/support/FuzzInput.h"
 #include "tests/fuzz/support/FuzzTarget.h"
 #include "tests/fuzz/support/Scratch.h"
@@ -43,7 +43,7 @@ void fuzzUsegraphLog(const uint8_t *data, size_t size) {
     FUZZ_CHECK(host.output().find(CallerLogTexts::readError) == std::string::npos,
                "a good read shows the read-error text");
     FUZZ_CHECK(statistics.countedCalls() <=
-                   static_cast<int32_t>(log.size() / CallerLog::recordSize),
+                   static_cast<int32_t>(log.size() / CallerLogLayout::size),
                "more calls counted than records");
   }
   if (distance >= 0 && kind == GraphKind::Speed) {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "common/CallerLogRecord.h"
 #include "host/connections/serve/testing/ServerProcess.h"
 #include "host/connections/serve/testing/TelnetTestClient.h"
 #include "host/core/BbsFolder.h"
 #include "host/storage/users/UserBase.h"
-#include "lastcall/CallerLogRecord.h"
 
 namespace serve_test {
 
@@ -73,8 +73,8 @@ protected:
   std::vector<CallerLogRecord> callerLog() {
     std::string bytes = readFile(server_.path("BINLOG.TX"));
     std::vector<CallerLogRecord> records;
-    for (std::size_t at = 0; at + CallerLog::recordSize <= bytes.size();
-         at += CallerLog::recordSize)
+    for (std::size_t at = 0; at + CallerLogLayout::size <= bytes.size();
+         at += CallerLogLayout::size)
       records.emplace_back(reinterpret_cast<const std::uint8_t *>(bytes.data() + at));
     return records;
   }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "common/CallerLogRecord.h"
 #include "common/Date.h"
 #include "host/connections/serve/testing/ServerProcess.h"
 #include "host/connections/serve/testing/TelnetTestClient.h"
@@ -13,7 +14,6 @@
 #include "host/core/BbsFolder.h"
 #include "host/storage/users/PasswordHash.h"
 #include "host/storage/users/UserBase.h"
-#include "lastcall/CallerLogRecord.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/LittleEndian.h"
 #include "host/connections/serve/testing/SshTestClient.h"
 #include "host/connections/serve/tests/ServerFixture.h"
 #include "host/storage/users/PasswordHash.h"
-#include "host/storage/users/RecordBytes.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ protected:
   }
   std::uint16_t timeBalance(const std::string &name) {
     BbsUser record = user(name);
-    return RecordBytes::get16(record.data() + timeBalanceOffset);
+    return LittleEndian::loadUInt16(record.data() + timeBalanceOffset);
   }
 };
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/LittleEndian.h"
 #include "host/services/Session.h"
-#include "host/storage/users/RecordBytes.h"
 #include "host/terminal/ScriptedTerminal.h"
 #include "host/tests/TestFolder.h"
 
@@ -17,11 +17,11 @@ namespace {
 constexpr int kbyteBalanceOffset = 0x386;
 
 std::uint16_t kbyteBalance(const uint8_t *record) {
-  return RecordBytes::get16(record + kbyteBalanceOffset);
+  return LittleEndian::loadUInt16(record + kbyteBalanceOffset);
 }
 
 std::uint16_t level(const uint8_t *record) {
-  return RecordBytes::get16(record + HostUserRecord::securityLevelOffset);
+  return UserLayout::securityLevel.get(record);
 }
 
 // Another node, in a process of its own: gives Anna 30 kbytes and level 50 through its own store.
@@ -32,8 +32,8 @@ void otherNodeChangesAnna(const std::string &folder) {
     BbsUserStore node{BbsFolder(folder)};
     uint8_t record[userRecordSize];
     bool done = node.read(0, record);
-    RecordBytes::put16(record + kbyteBalanceOffset, kbyteBalance(record) + 30);
-    RecordBytes::put16(record + HostUserRecord::securityLevelOffset, 50);
+    LittleEndian::storeUInt16(record + kbyteBalanceOffset, kbyteBalance(record) + 30);
+    UserLayout::securityLevel.set(record, 50);
     _exit(done && node.write(0, record) ? 0 : 1);
   }
   int status = 0;
@@ -46,7 +46,7 @@ void addAnna(const std::string &folder) {
   BbsUser user;
   user.setName("Anna Koivu");
   user.setLevel(20);
-  RecordBytes::put16(user.data() + kbyteBalanceOffset, 100);
+  LittleEndian::storeUInt16(user.data() + kbyteBalanceOffset, 100);
   ASSERT_EQ(UserBase(BbsFolder(folder)).add(user), 0);
 }
 
@@ -68,7 +68,7 @@ TEST(BbsUserStoreTest, AppendReadFindCount) {
   EXPECT_EQ(store.find("ANNA koivu"), 0);
   uint8_t record[userRecordSize];
   ASSERT_TRUE(store.read(0, record));
-  EXPECT_EQ(RecordBytes::getText(record + 4, 36), "Anna Koivu");
+  EXPECT_EQ(LittleEndian::loadText(record + 4, 36), "Anna Koivu");
   EXPECT_FALSE(store.read(1, record));
 }
 
@@ -77,18 +77,18 @@ TEST(BbsUserStoreTest, WritesOfARecordReadBeforeKeepOtherNodesChanges) {
   BbsFolder bbs(folder.path());
   BbsUser user;
   user.setName("Anna Koivu");
-  RecordBytes::put16(user.data() + kbyteBalanceOffset, 100);
+  LittleEndian::storeUInt16(user.data() + kbyteBalanceOffset, 100);
   UserBase(bbs).add(user);
 
   BbsUserStore node1(bbs), node2(bbs);
   uint8_t mine[userRecordSize], theirs[userRecordSize];
   ASSERT_TRUE(node1.read(0, mine));
   ASSERT_TRUE(node2.read(0, theirs));
-  RecordBytes::put16(theirs + kbyteBalanceOffset, 130); // node 2 transfers 30 kbytes to her
+  LittleEndian::storeUInt16(theirs + kbyteBalanceOffset, 130); // node 2 transfers 30 kbytes to her
   ASSERT_TRUE(node2.write(0, theirs));
-  RecordBytes::put16(mine + kbyteBalanceOffset, 110); // node 1 deposits 10, then 5 more
+  LittleEndian::storeUInt16(mine + kbyteBalanceOffset, 110); // node 1 deposits 10, then 5 more
   ASSERT_TRUE(node1.write(0, mine));
-  RecordBytes::put16(mine + kbyteBalanceOffset, 115);
+  LittleEndian::storeUInt16(mine + kbyteBalanceOffset, 115);
   ASSERT_TRUE(node1.write(0, mine));
 
   uint8_t back[userRecordSize];
@@ -107,13 +107,13 @@ TEST(BbsUserStoreTest, AnOlderCopyWrittenBackAfterAReReadKeepsWhatAnotherProcess
   // kbytes more: only those 10 kbytes are its change.
   ASSERT_TRUE(node1.read(0, newer));
   EXPECT_EQ(kbyteBalance(newer), 130);
-  RecordBytes::put16(older + kbyteBalanceOffset, kbyteBalance(older) + 10);
+  LittleEndian::storeUInt16(older + kbyteBalanceOffset, kbyteBalance(older) + 10);
   ASSERT_TRUE(node1.write(0, older));
   uint8_t back[userRecordSize];
   EXPECT_EQ(kbyteBalance(storedAnna(folder.path(), back)), 140);
   EXPECT_EQ(level(back), 50);
   // The newer copy, written back with a change of its own, adds just that.
-  RecordBytes::put16(newer + kbyteBalanceOffset, kbyteBalance(newer) - 5);
+  LittleEndian::storeUInt16(newer + kbyteBalanceOffset, kbyteBalance(newer) - 5);
   ASSERT_TRUE(node1.write(0, newer));
   EXPECT_EQ(kbyteBalance(storedAnna(folder.path(), back)), 135);
   EXPECT_EQ(level(back), 50);
@@ -133,13 +133,13 @@ TEST(BbsUserStoreTest, TheCallersOwnRecordReReadMidCallLosesNoChange) {
        [](Session &session, uint8_t *buffer) {
          ASSERT_EQ(session.readUser(buffer, 0), 1);
          uint8_t *live = session.userRecord.data();
-         RecordBytes::put16(live + kbyteBalanceOffset, kbyteBalance(live) + 5);
+         LittleEndian::storeUInt16(live + kbyteBalanceOffset, kbyteBalance(live) + 5);
        },
        135},
       {"a change written from the re-read buffer",
        [](Session &session, uint8_t *buffer) {
          ASSERT_EQ(session.readUser(buffer, 0), 1);
-         RecordBytes::put16(buffer + kbyteBalanceOffset, kbyteBalance(buffer) + 7);
+         LittleEndian::storeUInt16(buffer + kbyteBalanceOffset, kbyteBalance(buffer) + 7);
          ASSERT_EQ(session.writeUser(buffer), 1);
          // The live record took it over; saving it again adds nothing twice.
          EXPECT_EQ(kbyteBalance(session.userRecord.data()), 137);
@@ -150,7 +150,7 @@ TEST(BbsUserStoreTest, TheCallersOwnRecordReReadMidCallLosesNoChange) {
        [](Session &session, uint8_t *) {
          ASSERT_EQ(session.readUser(session.userRecord.data(), 0), 1);
          uint8_t *live = session.userRecord.data();
-         RecordBytes::put16(live + kbyteBalanceOffset, kbyteBalance(live) + 1);
+         LittleEndian::storeUInt16(live + kbyteBalanceOffset, kbyteBalance(live) + 1);
        },
        131},
   };

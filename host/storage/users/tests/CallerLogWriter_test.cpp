@@ -25,8 +25,8 @@ TEST(CallerLogWriterTest, RecordsAreAppendedWhole) {
   ASSERT_TRUE(CallerLogWriter::append(log, call("Anna Koivu", 1)));
   ASSERT_TRUE(CallerLogWriter::append(log, call("Mikko Laine", 2)));
   std::vector<unsigned char> bytes = folder.bytes("BINLOG.TX");
-  ASSERT_EQ(bytes.size(), 2u * CallerLog::recordSize);
-  CallerLogRecord second(bytes.data() + CallerLog::recordSize);
+  ASSERT_EQ(bytes.size(), 2u * CallerLogLayout::size);
+  CallerLogRecord second(bytes.data() + CallerLogLayout::size);
   EXPECT_EQ(second.name(), "Mikko Laine");
   EXPECT_EQ(second.node(), 2);
   EXPECT_EQ(second.minutesOnline(), 35);
@@ -42,8 +42,8 @@ TEST(CallerLogWriterTest, TheRestOfACutRecordGoesSoRecordsStayAligned) {
   }
   ASSERT_TRUE(CallerLogWriter::append(log, call("Juha Niemi", 3)));
   std::vector<unsigned char> bytes = folder.bytes("BINLOG.TX");
-  ASSERT_EQ(bytes.size(), 2u * CallerLog::recordSize);
-  EXPECT_EQ(CallerLogRecord(bytes.data() + CallerLog::recordSize).name(), "Juha Niemi");
+  ASSERT_EQ(bytes.size(), 2u * CallerLogLayout::size);
+  EXPECT_EQ(CallerLogRecord(bytes.data() + CallerLogLayout::size).name(), "Juha Niemi");
 }
 
 TEST(CallerLogWriterTest, AnUnwritableLogIsReported) {

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <string>
 
+#include "common/LittleEndian.h"
 #include "host/storage/users/PasswordHash.h"
-#include "host/storage/users/RecordBytes.h"
 #include "host/tests/TestFolder.h"
 
 namespace {
@@ -25,11 +25,11 @@ BbsUser makeUser(const std::string &name, std::uint16_t level) {
 }
 
 std::uint32_t read32(const std::vector<unsigned char> &bytes, size_t at) {
-  return RecordBytes::get32(bytes.data() + at);
+  return LittleEndian::loadUInt32(bytes.data() + at);
 }
 
 std::string textAt(const std::vector<unsigned char> &bytes, size_t at) {
-  return RecordBytes::getText(bytes.data() + at, 36);
+  return LittleEndian::loadText(bytes.data() + at, 36);
 }
 
 bool contains(const std::vector<unsigned char> &haystack, const std::string &needle) {
@@ -38,11 +38,11 @@ bool contains(const std::vector<unsigned char> &haystack, const std::string &nee
 }
 
 std::uint16_t timeBalance(const BbsUser &user) {
-  return RecordBytes::get16(user.data() + timeBalanceOffset);
+  return LittleEndian::loadUInt16(user.data() + timeBalanceOffset);
 }
 
 void setTimeBalance(BbsUser &user, std::uint16_t minutes) {
-  RecordBytes::put16(user.data() + timeBalanceOffset, minutes);
+  LittleEndian::storeUInt16(user.data() + timeBalanceOffset, minutes);
 }
 
 class UserBaseTest : public ::testing::Test {
@@ -153,7 +153,7 @@ TEST_F(UserBaseTest, BankFieldsAreMirroredAndTheExtensionFileWinsOnRead) {
   user.data()[0x2E3] = 0x5A; // areas 2, 4, 5, 7 selected
   ASSERT_EQ(users.add(user), 0);
   std::vector<unsigned char> extension = folder.bytes("UsersTx.Bbs");
-  EXPECT_EQ(RecordBytes::get16(extension.data() + extensionTimeBalanceOffset), 1234);
+  EXPECT_EQ(LittleEndian::loadUInt16(extension.data() + extensionTimeBalanceOffset), 1234);
   EXPECT_EQ(extension[176], 0x5A);
 
   // HoraUtil clears the account in UsersTx.Bbs; the next read shows it.
@@ -195,8 +195,9 @@ TEST_F(UserBaseTest, SaveKeepsWhatAnotherNodeWroteMeanwhile) {
   EXPECT_EQ(timeBalance(back), 140);
   EXPECT_EQ(back.location(), "Kemi");
   EXPECT_EQ(back.calls(), 1u);
-  EXPECT_EQ(RecordBytes::get16(folder.bytes("UsersTx.Bbs").data() + extensionTimeBalanceOffset),
-            140);
+  EXPECT_EQ(
+      LittleEndian::loadUInt16(folder.bytes("UsersTx.Bbs").data() + extensionTimeBalanceOffset),
+      140);
 }
 
 // Runs body in a child process; returns its exit code.

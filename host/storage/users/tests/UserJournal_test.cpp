@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "host/storage/users/RecordBytes.h"
+#include "common/LittleEndian.h"
 #include "host/storage/users/RecordHandle.h"
 #include "host/storage/users/UserBase.h"
 #include "host/tests/TestFolder.h"
@@ -25,11 +25,11 @@ constexpr int bookRecordSize = 128;
 constexpr std::int64_t bookLock = 0x7FFFFFF0;
 
 std::uint16_t balanceOf(const BbsUser &user) {
-  return RecordBytes::get16(user.data() + timeBalanceOffset);
+  return LittleEndian::loadUInt16(user.data() + timeBalanceOffset);
 }
 
 void setBalance(BbsUser &user, std::uint16_t value) {
-  RecordBytes::put16(user.data() + timeBalanceOffset, value);
+  LittleEndian::storeUInt16(user.data() + timeBalanceOffset, value);
 }
 
 // A book record that names the change it belongs to: the first balance after it.
@@ -38,7 +38,7 @@ PendingWrites::Write bookRecord(const std::string &path, std::uint16_t balance) 
   write.path = path;
   write.appendLock = bookLock;
   write.bytes.assign(bookRecordSize, 0);
-  RecordBytes::put16(write.bytes.data(), balance);
+  LittleEndian::storeUInt16(write.bytes.data(), balance);
   write.bytes[2] = 0xB0;
   return write;
 }
@@ -68,8 +68,9 @@ protected:
     std::vector<unsigned char> users = folder_.bytes("Users.Tvx");
     std::vector<unsigned char> extension = folder_.bytes("UsersTx.Bbs");
     ASSERT_GE(extension.size(), static_cast<std::size_t>((number + 1) * 711));
-    EXPECT_EQ(RecordBytes::get16(users.data() + number * BbsUser::recordSize + timeBalanceOffset),
-              RecordBytes::get16(extension.data() + number * 711 + extensionTimeBalanceOffset))
+    EXPECT_EQ(
+        LittleEndian::loadUInt16(users.data() + number * BbsUser::recordSize + timeBalanceOffset),
+        LittleEndian::loadUInt16(extension.data() + number * 711 + extensionTimeBalanceOffset))
         << "record " << number;
   }
 
@@ -122,7 +123,8 @@ TEST_F(UserJournalTest, AWriterKilledAtAnyMomentLeavesEachChangeWholeOrNotAtAll)
         << "round " << round;
     // Every move has its own record, in order, none twice.
     for (std::size_t i = 0; i < records.size() / bookRecordSize; ++i)
-      ASSERT_EQ(RecordBytes::get16(records.data() + i * bookRecordSize), startBalance + i + 1);
+      ASSERT_EQ(LittleEndian::loadUInt16(records.data() + i * bookRecordSize),
+                startBalance + i + 1);
     expectFilesInStep(1);
     expectFilesInStep(2);
     if (one > previous)
@@ -159,7 +161,7 @@ TEST_F(UserJournalTest, AReplayWritesEachBookRecordOnceWhereverTheKillCame) {
     std::uint16_t before = balanceOf(record.user);
     setBalance(record.user, static_cast<std::uint16_t>(before + 7));
     ExtensionMirror::toExtension(record.user, record.extension.data());
-    RecordBytes::put32(record.index.data(), UserBase::indexChecksum(record.user.name()));
+    LittleEndian::storeUInt32(record.index.data(), UserBase::indexChecksum(record.user.name()));
     journal.records.push_back(record);
     PendingWrites::Write mine = bookRecord(book(), 2);
     mine.offset = bookRecordSize;
@@ -177,7 +179,7 @@ TEST_F(UserJournalTest, AReplayWritesEachBookRecordOnceWhereverTheKillCame) {
     std::vector<unsigned char> records = folder_.bytes("Book.Bin");
     std::vector<std::uint16_t> found;
     for (std::size_t i = 0; i + bookRecordSize <= records.size(); i += bookRecordSize)
-      found.push_back(RecordBytes::get16(records.data() + i));
+      found.push_back(LittleEndian::loadUInt16(records.data() + i));
     std::vector<std::uint16_t> expected = {1, 2};
     if (c.otherAppended)
       expected = c.recordWritten ? std::vector<std::uint16_t>{1, 2, 3}

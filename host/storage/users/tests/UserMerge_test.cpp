@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/storage/users/RecordBytes.h"
+#include "common/LittleEndian.h"
 
 namespace {
 
@@ -11,10 +11,10 @@ constexpr int kbyteBalance = 0x386;
 constexpr int timeBorrowed = 0x390;
 
 std::uint16_t at16(const BbsUser &user, int offset) {
-  return RecordBytes::get16(user.data() + offset);
+  return LittleEndian::loadUInt16(user.data() + offset);
 }
 void set16(BbsUser &user, int offset, std::uint16_t value) {
-  RecordBytes::put16(user.data() + offset, value);
+  LittleEndian::storeUInt16(user.data() + offset, value);
 }
 
 TEST(UserMergeTest, CountersAddUpInTheirOwnWidth) {
@@ -43,7 +43,7 @@ TEST(UserMergeTest, KbytesTodayIsASigned32BitCounter) {
   asRead.setKbytesToday(100);
   changed.setKbytesToday(-200); // the bank gave back 300 kbytes of room
   EXPECT_EQ(UserMerge::apply(disk, asRead, changed).kbytesToday(), 200);
-  EXPECT_EQ(kbytesToday, BbsUser::kbytesTodayOffset);
+  EXPECT_EQ(kbytesToday, UserLayout::kbytesToday.offset);
 }
 
 TEST(UserMergeTest, ChangedBytesWinAndUntouchedBytesKeepTheDisk) {
