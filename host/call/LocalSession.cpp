@@ -8,7 +8,6 @@
 #include "frame/kit/LineEditor.h"
 #include "host/call/MainMenu.h"
 #include "host/core/HostFiles.h"
-#include "host/core/NodeFolder.h"
 #include "host/demo/DemoTexts.h"
 #include "host/storage/users/CallerLogWriter.h"
 #include "host/storage/users/PasswordHash.h"
@@ -17,7 +16,6 @@ namespace {
 
 constexpr int logOnMinutes = 10; // time for typing name and password
 constexpr int keyWaitMilliseconds = 1000;
-constexpr const char *logFile = "Tvxhost.Log";
 
 Date dateOf(const LocalTime &time) {
   Date date;
@@ -27,29 +25,20 @@ Date dateOf(const LocalTime &time) {
 
 } // namespace
 
-LocalSession::LocalSession(const BbsFolder &folder, Session &session, Terminal &terminal,
-                           BbsUserStore &store, ModuleRunner runModule, Options options)
-    : folder_(folder), session_(session), terminal_(terminal), store_(store),
-      runModule_(std::move(runModule)), options_(std::move(options)) {}
+LocalSession::LocalSession(NodeSession &node, ModuleRunner runModule, Options options)
+    : node_(node), folder_(node.folder()), session_(node.session()),
+      terminal_(session_.connection()), store_(node.users()), runModule_(std::move(runModule)),
+      options_(std::move(options)) {}
 
 bool LocalSession::prepare(std::string &error) {
-  if (!HostFiles::readConfig(folder_.path(BbsFolder::configFile), session_.configRecord, error))
+  if (!node_.readBoard(error))
     return false;
-  session_.levelRows = HostFiles::readLevelRows(folder_.path(BbsFolder::levelFile));
   levels_ = LevelFile::fromBytes(session_.levelRows.data(), session_.levelRows.size());
   if (levels_.empty()) {
     error = "the level table " + folder_.path(BbsFolder::levelFile) + " is missing or empty";
     return false;
   }
-  session_.bbsDirectory = folder_.directory();
-  // The node's own folder; the process serving the call has made it its current directory.
-  session_.baseDirectory = NodeFolder::dosDirectory(options_.node);
-  session_.systemDirectory = BbsFolder::dosDirectory;
-  session_.node = options_.node;
-  session_.logPath = HostFiles::pathIn(folder_.directory(), logFile);
-  store_.base().checkUp([this](int level, const std::string &text) {
-    session_.logText(static_cast<int16_t>(level), text);
-  });
+  node_.logUserBaseRepairs();
   start_ = readClock();
   Date today = dateOf(start_);
   today.store(session_.today.data());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/Clock.h"
+#include "host/call/NodeSession.h"
 #include "host/core/BbsFolder.h"
 #include "host/services/Session.h"
 #include "host/storage/users/BbsUser.h"
@@ -41,9 +42,8 @@ public:
   static int authenticate(BbsUserStore &store, const std::string &name, const std::string &password,
                           BbsUser &user, bool &known);
 
-  // terminal is the session's own: the password is read from it directly.
-  LocalSession(const BbsFolder &folder, Session &session, Terminal &terminal, BbsUserStore &store,
-               ModuleRunner runModule, Options options);
+  // The call on the node's session; the password is read from the session's connection directly.
+  LocalSession(NodeSession &node, ModuleRunner runModule, Options options);
 
   // The whole call. 0 after a call that logged on, 1 when the log-on failed
   // or the BBS files could not be read (message on the screen and in the log).
@@ -66,7 +66,8 @@ private:
   bool saveRecord();
   int dailyLimit() const;
 
-  BbsFolder folder_;
+  NodeSession &node_;
+  const BbsFolder &folder_;
   Session &session_;
   Terminal &terminal_;
   BbsUserStore &store_;

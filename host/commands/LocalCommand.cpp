@@ -13,9 +13,7 @@
 #include "host/core/ModuleLoader.h"
 #include "host/core/NodeFolder.h"
 #include "host/services/SessionClock.h"
-#include "host/storage/messages/MessageBaseFolder.h"
 #include "host/terminal/ConsoleTerminal.h"
-#include "host/terminal/Palette.h"
 
 namespace {
 
@@ -143,23 +141,16 @@ int localCommand(int argc, char **argv) {
   watchSignals();
 
   BbsUserStore store(folder);
-  Palette palette;
-  palette.load(HostFiles::pathIn(folder.directory(), Palette::fileName));
   SystemSessionClock clock;
   int result;
   {
     ConsoleTerminal console(STDIN_FILENO, STDOUT_FILENO);
     WatchedTerminal terminal(console);
-    Session session(terminal, store, clock, palette,
-                    line.has("cp437") ? CharacterSet::Cp437 : CharacterSet::Utf8);
-    session.setOutputHeld(true);
-    session.setScreenKept(false);
-    // Without a message base the plug-ins run all the same and see no areas.
-    std::string baseError;
-    std::unique_ptr<SqliteMessageBase> messages =
-        MessageBaseFolder::open(folder.directory(), true, baseError);
-    session.messages = messages.get();
-    LocalSession call(folder, session, session.connection(), store, runPlugin, options);
+    NodeSession node(
+        folder, terminal, store, clock,
+        {options.node, line.has("cp437") ? CharacterSet::Cp437 : CharacterSet::Utf8, false, ""});
+    Session &session = node.session();
+    LocalSession call(node, runPlugin, options);
     result = call.run();
     session.connection().write("\r\n");
   }

@@ -1,14 +1,13 @@
 #include "host/commands/RunCommand.h"
 
 #include "common/Clock.h"
+#include "host/call/NodeSession.h"
 #include "host/core/BbsFolder.h"
 #include "host/core/HostFiles.h"
 #include "host/core/ModuleLoader.h"
 #include "host/core/NodeFolder.h"
 #include "host/services/Session.h"
-#include "host/storage/messages/MessageBaseFolder.h"
 #include "host/storage/users/BbsUserStore.h"
-#include "host/terminal/Palette.h"
 #include "host/terminal/ScriptedTerminal.h"
 
 #include <cstdio>
@@ -311,8 +310,6 @@ int runCommand(int argc, char **argv) {
   std::array<uint8_t, 3> today = {static_cast<uint8_t>(now.day), static_cast<uint8_t>(now.month),
                                   static_cast<uint8_t>(now.year - 1900)};
 
-  Palette palette;
-  palette.load(HostFiles::pathIn(folder.directory(), Palette::fileName));
   std::unique_ptr<FILE, int (*)(FILE *)> capture(nullptr, &std::fclose);
   if (!options.outputPath.empty()) {
     capture.reset(std::fopen(options.outputPath.c_str(), "wb"));
@@ -324,9 +321,9 @@ int runCommand(int argc, char **argv) {
   ScriptedTerminal terminal(options.keys, options.quiet ? nullptr : stdout);
   SystemSessionClock clock;
   clock.shown = moduleClock;
-  Session session(terminal, users, clock, palette, options.characters);
-  session.setOutputHeld(true);
-  session.setScreenKept(!options.screenPath.empty());
+  NodeSession call(folder, terminal, users, clock,
+                   {options.node, options.characters, !options.screenPath.empty(), ""});
+  Session &session = call.session();
 
   std::string error;
   if (!users.read(number, session.userRecord.data())) {
@@ -334,31 +331,18 @@ int runCommand(int argc, char **argv) {
                  static_cast<int>(number), options.directory.c_str());
     return 1;
   }
-  if (!HostFiles::readConfig(folder.path(BbsFolder::configFile), session.configRecord, error)) {
+  if (!call.readBoard(error)) {
     std::fprintf(stderr, "tvxhost run: %s\n", error.c_str());
     return 1;
   }
   session.userNumber = number;
   session.today = today;
   session.moduleClock = moduleClock;
-  session.levelRows = HostFiles::readLevelRows(folder.path(BbsFolder::levelFile));
-  session.bbsDirectory = folder.directory();
-  session.baseDirectory = NodeFolder::dosDirectory(options.node);
-  session.systemDirectory = BbsFolder::dosDirectory;
-  session.node = options.node;
   session.pageLength = options.pageLength;
   session.ripTerminal = options.rip;
   session.transferFolder = options.transferFolder;
-  session.logPath = HostFiles::pathIn(folder.directory(), "Tvxhost.Log");
-  users.base().checkUp([&session](int level, const std::string &text) {
-    session.logText(static_cast<int16_t>(level), text);
-  });
+  call.logUserBaseRepairs();
   session.setCapture(capture.get());
-  // A BBS without a message base runs its modules all the same: they see no areas.
-  std::string baseError;
-  std::unique_ptr<SqliteMessageBase> messageBase =
-      MessageBaseFolder::open(folder.directory(), true, baseError);
-  session.messages = messageBase.get();
   session.setTimeLimit(options.minutes);
   session.setNextEvent(options.nextEvent);
 

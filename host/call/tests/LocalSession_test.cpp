@@ -42,10 +42,13 @@ protected:
     BbsFolder bbsFolder(bbs);
     BbsUserStore store(bbsFolder);
     ManualClock clock;
-    Palette palette;
-    Session session(terminal, store, clock, palette, CharacterSet::Utf8);
-    LocalSession local(bbsFolder, session, terminal, store, runner, options);
-    int result = local.run();
+    int result;
+    {
+      // The session as every command builds it; its held output reaches the terminal by the end.
+      NodeSession node(bbsFolder, terminal, store, clock, {options.node, CharacterSet::Utf8});
+      LocalSession local(node, runner, options);
+      result = local.run();
+    }
     output = terminal.written();
     return result;
   }

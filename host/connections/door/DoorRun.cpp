@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/Date.h"
 #include "common/HostUserRecord.h"
+#include "host/call/NodeSession.h"
 #include "host/connections/door/DoorCaller.h"
 #include "host/connections/door/DoorClock.h"
 #include "host/connections/door/DoorLedger.h"
@@ -15,9 +16,7 @@
 #include "host/core/ModuleLoader.h"
 #include "host/core/NodeFolder.h"
 #include "host/services/Session.h"
-#include "host/storage/messages/MessageBaseFolder.h"
 #include "host/storage/users/BbsUserStore.h"
-#include "host/terminal/Palette.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -205,31 +204,19 @@ int DoorRun::runCall() {
   if (modulePath.empty())
     return fail("no module " + options.module);
 
-  Palette palette;
-  palette.load(HostFiles::pathIn(folder.directory(), Palette::fileName));
   DoorClock clock;
-  Session session(*terminal, users, clock, palette, options.characters);
-  session.setOutputHeld(true);
-  session.setScreenKept(false);
-  if (!HostFiles::readConfig(folder.path(BbsFolder::configFile), session.configRecord, error))
+  NodeSession call(folder, *terminal, users, clock,
+                   {node, options.characters, false, logPath(folder.directory(), node)});
+  Session &session = call.session();
+  if (!call.readBoard(error))
     return fail(error);
   std::copy_n(caller.record().data(), BbsUser::recordSize, session.userRecord.begin());
   // The save at the end stores what this call changed since the caller's record was read.
   users.recordCopied(caller.record().data(), session.userRecord.data());
   session.userNumber = caller.number();
   today.store(session.today.data());
-  session.levelRows = HostFiles::readLevelRows(folder.path(BbsFolder::levelFile));
-  session.bbsDirectory = folder.directory();
-  session.baseDirectory = NodeFolder::dosDirectory(node);
-  session.systemDirectory = BbsFolder::dosDirectory;
-  session.node = node;
   session.pageLength = drop.screenLines > 1 ? drop.screenLines - 1 : defaultPageLength;
   session.ripTerminal = drop.emulation == Emulation::Rip;
-  session.logPath = logPath(folder.directory(), node);
-  std::string baseError;
-  std::unique_ptr<SqliteMessageBase> messageBase =
-      MessageBaseFolder::open(folder.directory(), true, baseError);
-  session.messages = messageBase.get();
 
   int minutes = drop.minutesLeft;
   if (options.maximumMinutes > 0 && minutes > options.maximumMinutes)

@@ -14,11 +14,9 @@
 #include "host/core/HostFiles.h"
 #include "host/core/ModuleLoader.h"
 #include "host/services/SessionClock.h"
-#include "host/storage/messages/MessageBaseFolder.h"
 #include "host/storage/users/BbsUser.h"
 #include "host/storage/users/BbsUserStore.h"
 #include "host/storage/users/LevelFile.h"
-#include "host/terminal/Palette.h"
 
 volatile std::sig_atomic_t ServeNode::stopRequested = 0;
 
@@ -123,17 +121,10 @@ int ServeNode::serve(Connection &connection) {
 
   BbsFolder folder(settings_.directory);
   BbsUserStore store(folder);
-  Palette palette;
-  palette.load(HostFiles::pathIn(folder.directory(), Palette::fileName));
   SystemSessionClock clock;
-  Session session(terminal, store, clock, palette,
-                  settings_.utf8 ? CharacterSet::Utf8 : CharacterSet::Cp437);
-  session.setOutputHeld(true);
-  session.setScreenKept(false);
-  std::string baseError;
-  std::unique_ptr<SqliteMessageBase> messages =
-      MessageBaseFolder::open(folder.directory(), true, baseError);
-  session.messages = messages.get();
+  NodeSession node(folder, terminal, store, clock,
+                   {node_, settings_.utf8 ? CharacterSet::Utf8 : CharacterSet::Cp437, false, ""});
+  Session &session = node.session();
   session.idleLimitSeconds = settings_.idleSeconds;
   if (settings_.idleSeconds > 0)
     limits.setIdleLimit(settings_.idleSeconds + idleMarginSeconds);
@@ -165,7 +156,7 @@ int ServeNode::serve(Connection &connection) {
       session.hostText("\n\x01Too many failed log-ons. Please call again later.\x07\n");
     return goOn;
   };
-  LocalSession call(folder, session, session.connection(), store, runPlugin, options);
+  LocalSession call(node, runPlugin, options);
   std::string error;
   if (!call.prepare(error)) {
     session.hostText("\x01" + error + "\x07\n");
