@@ -1,9 +1,7 @@
 #include "host/connections/door/DoorTerminal.h"
 
 #include "host/connections/door/HangUpSignal.h"
-#ifdef TVX_DOOR_RELAY
 #include "host/connections/serve/TelnetTerminal.h"
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -173,20 +171,15 @@ int DoorTerminal::readByte(int timeoutMs) {
 }
 
 bool DoorTerminal::canRelay() const {
-#ifdef TVX_DOOR_RELAY
   return kind == Kind::Telnet && !gone;
-#else
-  return false;
-#endif
 }
 
 int DoorTerminal::relay(int programEnd, int waitMs) {
-#ifdef TVX_DOOR_RELAY
   if (programEnd < 0) {
     if (transferLine)
       transferLine->relay(-1, 0);
     transferLine.reset();
-    telnet = TelnetCodec(); // the transfer's bytes left no telnet state behind
+    telnet.reset(); // the transfer's bytes left no telnet state behind
     lastActivity = std::chrono::steady_clock::now();
     return 0;
   }
@@ -203,9 +196,4 @@ int DoorTerminal::relay(int programEnd, int waitMs) {
   if (moved < 0)
     gone = true;
   return moved;
-#else
-  (void)programEnd;
-  (void)waitMs;
-  return -1;
-#endif
 }

@@ -1,23 +1,38 @@
 #pragma once
-// The telnet layer of a door that talks to the caller's socket itself. Out, every 0xFF byte is
-// doubled. In, option negotiations (IAC WILL/WONT/DO/DONT x) and subnegotiations (IAC SB ...
-// IAC SE) vanish, IAC IAC is the byte 0xFF, the other two-byte commands (NOP, GA, ...) vanish,
-// and CR NUL and CR LF both become CR, so Enter is one CR whatever the client sends. The decoder
-// keeps its state between reads, so a sequence split over two reads is handled the same.
+// The telnet layer of a door that talks to the caller's socket itself, on libtelnet as the
+// server's telnet terminal is. The door asks for no option and answers none (libtelnet's proxy
+// mode). Out, every 0xFF byte is doubled. In, option negotiations (IAC WILL/WONT/DO/DONT x) and
+// subnegotiations (IAC SB ... IAC SE) vanish, IAC IAC is the byte 0xFF, the other two-byte
+// commands (NOP, GA, ...) vanish, and CR NUL and CR LF both become CR, so Enter is one CR
+// whatever the client sends. The decoder keeps its state between reads, so a sequence split over
+// two reads is handled the same.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+struct telnet_t;
+union telnet_event_t;
+
 class TelnetCodec {
 public:
-  static constexpr uint8_t iac = 0xFF, dont = 0xFE, doOption = 0xFD, wont = 0xFC, will = 0xFB,
-                           sb = 0xFA, se = 0xF0;
+  TelnetCodec();
+  ~TelnetCodec();
+  TelnetCodec(const TelnetCodec &) = delete;
+  TelnetCodec &operator=(const TelnetCodec &) = delete;
 
   // Output bytes as they go on the wire.
   static std::string encode(const std::string &bytes);
   // Appends the caller's bytes among the wire bytes to out.
   void decode(const uint8_t *bytes, size_t count, std::string &out);
+  // Forgets a sequence begun: the bytes of a transfer went past the decoder.
+  void reset();
 
 private:
-  enum class State { Data, Command, Option, Sub, SubCommand, AfterCr };
-  State state = State::Data;
+  static void onEvent(telnet_t *telnet, telnet_event_t *event, void *self);
+  void received(const char *bytes, size_t size);
+
+  telnet_t *telnet_ = nullptr;
+  std::string *out_ = nullptr; // where decode puts the keys
+  bool afterCr_ = false;       // the last key was a CR: a NUL or LF after it is its second half
+  bool restart_ = false;       // a compression marker came: the parser starts afresh
 };

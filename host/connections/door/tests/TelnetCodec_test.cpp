@@ -58,6 +58,12 @@ TEST(TelnetCodec, StripsNegotiationsAndKeepsTheKeys) {
       {"CR CR LF is two Enters", "\r\r\n", "\r\r"},
       {"a bare LF stays", "\n", "\n"},
       {"CR then a key", "\rQ", "\rQ"},
+      {"a command between CR and LF keeps the LF", "\r\xFF\xF1\n", "\r\n"},
+      {"a compression marker vanishes and the keys after it stay plain",
+       "a\xFF\xFA\x56\xFF\xF0"
+       "bc\xFF\xFB\x01"
+       "d",
+       "abcd"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
