@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "host/core/CommandLine.h"
 #include "host/storage/messages/MessageBaseFolder.h"
 #include "host/terminal/Cp437.h"
 
@@ -32,7 +34,8 @@ const char *messagesUsage =
     "  --utf8      show the CP437 characters as UTF-8 (the default), as tvxhost local does\n"
     "  --cp437     print the CP437 bytes unchanged, for a BBS terminal program\n";
 
-// Options "--name value" or "--name=value" and the other words in order.
+// The words of area and messages: the options with a value by name, the switches, and the
+// other words in order.
 struct Words {
   std::map<std::string, std::string> options;
   std::vector<std::string> plain;
@@ -43,46 +46,18 @@ struct Words {
   std::string error;
 };
 
-Words parseWords(int argc, char **argv, const std::vector<std::string> &valueOptions) {
+Words parseWords(int argc, char **argv, std::set<std::string> valueOptions) {
+  CommandLine line(
+      argc, argv,
+      {std::move(valueOptions), {"help", "text", "utf8", "cp437"}, {{"-h", "help"}}, false});
   Words words;
-  for (int i = 1; i < argc; ++i) {
-    std::string word = argv[i];
-    if (word == "--help" || word == "-h") {
-      words.help = true;
-    } else if (word == "--text") {
-      words.text = true;
-    } else if (word == "--utf8") {
-      words.utf8 = true;
-    } else if (word == "--cp437") {
-      words.cp437 = true;
-    } else if (word.rfind("--", 0) == 0) {
-      std::string name = word.substr(2);
-      std::string value;
-      size_t equals = name.find('=');
-      bool inline_ = equals != std::string::npos;
-      if (inline_) {
-        value = name.substr(equals + 1);
-        name = name.substr(0, equals);
-      }
-      bool known = false;
-      for (const std::string &option : valueOptions)
-        known = known || option == name;
-      if (!known) {
-        words.error = "unknown option --" + name;
-        return words;
-      }
-      if (!inline_) {
-        if (i + 1 >= argc) {
-          words.error = "--" + name + " needs a value";
-          return words;
-        }
-        value = argv[++i];
-      }
-      words.options[name] = value;
-    } else {
-      words.plain.push_back(word);
-    }
-  }
+  words.options = line.values();
+  words.plain = line.words();
+  words.help = line.has("help");
+  words.text = line.has("text");
+  words.utf8 = line.has("utf8");
+  words.cp437 = line.has("cp437");
+  words.error = line.error();
   return words;
 }
 

@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "host/call/NodeSession.h"
 #include "host/core/BbsFolder.h"
+#include "host/core/CommandLine.h"
 #include "host/core/HostFiles.h"
 #include "host/core/ModuleLoader.h"
 #include "host/core/NodeFolder.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,97 +117,103 @@ bool readFile(const std::string &path, std::string &text) {
   return true;
 }
 
+// What an option's value must be, as the message for a missing or bad one says.
+const std::map<std::string, std::string> needs = {
+    {"dir", "a folder"},
+    {"user", "a name"},
+    {"user-number", "a record number"},
+    {"keys", "the keys"},
+    {"keys-file", "a file"},
+    {"output", "a file"},
+    {"screen", "a file"},
+    {"today", "a date YYYY-MM-DD"},
+    {"now", "a time HH:MM:SS"},
+    {"time", "minutes"},
+    {"next-event", "minutes"},
+    {"page-length", "a number of lines"},
+    {"node", "a number from 1 to 255"},
+    {"transfer-folder", "a folder"},
+};
+
+const CommandLine::Grammar grammar = {{"dir", "user", "user-number", "keys", "keys-file", "output",
+                                       "screen", "today", "now", "time", "next-event",
+                                       "page-length", "node", "transfer-folder"},
+                                      {"help", "cp437", "utf8", "quiet", "rip"},
+                                      {{"-h", "help"}, {"--capture", "output"}, {"--raw", "cp437"}},
+                                      true};
+
+int needsValue(const CommandLine::Given &option) {
+  return badWords(option.word + " needs " + needs.at(option.name));
+}
+
 // 0 on success, else the exit code.
 int parse(int argc, char **argv, RunOptions &options) {
-  for (int i = 1; i < argc; ++i) {
-    std::string word = argv[i];
-    if (!options.module.empty()) {
-      options.words.push_back(word);
-      continue;
-    }
-    auto value = [&](const char *&out) {
-      if (i + 1 >= argc)
-        return false;
-      out = argv[++i];
-      return true;
-    };
-    const char *text = nullptr;
+  CommandLine line(argc, argv, grammar);
+  for (const CommandLine::Given &option : line.given()) {
+    const std::string &name = option.name;
+    const char *text = option.value.c_str();
     int number = 0;
-    if (word == "--help" || word == "-h") {
+    if (name == "help") {
       std::fputs(usage, stdout);
       return -1;
-    } else if (word == "--dir") {
-      if (!value(text))
-        return badWords("--dir needs a folder");
+    } else if (name == "dir") {
       options.directory = BbsFolder::absolute(text);
-    } else if (word == "--user") {
-      if (!value(text))
-        return badWords("--user needs a name");
+    } else if (name == "user") {
       options.userName = text;
-    } else if (word == "--user-number") {
-      if (!value(text) || !readNumber(text, number) || number < 0)
-        return badWords("--user-number needs a record number");
+    } else if (name == "user-number") {
+      if (!readNumber(text, number) || number < 0)
+        return needsValue(option);
       options.userNumber = number;
-    } else if (word == "--keys") {
-      if (!value(text))
-        return badWords("--keys needs the keys");
+    } else if (name == "keys") {
       options.keys = ScriptedTerminal::unescape(text);
-    } else if (word == "--keys-file") {
-      if (!value(text))
-        return badWords("--keys-file needs a file");
+    } else if (name == "keys-file") {
       if (!readFile(text, options.keys)) {
         std::fprintf(stderr, "tvxhost run: cannot read the keys file %s\n", text);
         return 1;
       }
-    } else if (word == "--output" || word == "--capture") {
-      if (!value(text))
-        return badWords(word + " needs a file");
+    } else if (name == "output") {
       options.outputPath = text;
-    } else if (word == "--screen") {
-      if (!value(text))
-        return badWords("--screen needs a file");
+    } else if (name == "screen") {
       options.screenPath = text;
-    } else if (word == "--cp437" || word == "--raw") {
+    } else if (name == "cp437") {
       options.characters = CharacterSet::Cp437;
-    } else if (word == "--utf8") {
+    } else if (name == "utf8") {
       options.characters = CharacterSet::Utf8;
-    } else if (word == "--quiet") {
+    } else if (name == "quiet") {
       options.quiet = true;
-    } else if (word == "--today") {
-      if (!value(text))
-        return badWords("--today needs a date YYYY-MM-DD");
+    } else if (name == "today") {
       options.today = text;
-    } else if (word == "--now") {
-      if (!value(text))
-        return badWords("--now needs a time HH:MM:SS");
+    } else if (name == "now") {
       options.now = text;
-    } else if (word == "--time") {
-      if (!value(text) || !readNumber(text, number) || number < 0)
-        return badWords("--time needs minutes");
+    } else if (name == "time") {
+      if (!readNumber(text, number) || number < 0)
+        return needsValue(option);
       options.minutes = number;
-    } else if (word == "--next-event") {
-      if (!value(text) || !readNumber(text, number) || number < 0)
-        return badWords("--next-event needs minutes");
+    } else if (name == "next-event") {
+      if (!readNumber(text, number) || number < 0)
+        return needsValue(option);
       options.nextEvent = number;
-    } else if (word == "--page-length") {
-      if (!value(text) || !readNumber(text, number) || number < 0)
-        return badWords("--page-length needs a number of lines");
+    } else if (name == "page-length") {
+      if (!readNumber(text, number) || number < 0)
+        return needsValue(option);
       options.pageLength = number;
-    } else if (word == "--node") {
-      if (!value(text) || !readNumber(text, number) || number < 1 || number > 255)
-        return badWords("--node needs a number from 1 to 255");
+    } else if (name == "node") {
+      if (!readNumber(text, number) || number < 1 || number > 255)
+        return needsValue(option);
       options.node = number;
-    } else if (word == "--rip") {
+    } else if (name == "rip") {
       options.rip = true;
-    } else if (word == "--transfer-folder") {
-      if (!value(text))
-        return badWords("--transfer-folder needs a folder");
+    } else if (name == "transfer-folder") {
       options.transferFolder = text;
-    } else if (word.size() > 1 && word[0] == '-' && word[1] == '-') {
-      return badWords("unknown option " + word);
-    } else {
-      options.module = word;
     }
+  }
+  if (!line.missingValue().name.empty())
+    return needsValue(line.missingValue());
+  if (!line.isValid())
+    return badWords(line.error());
+  if (!line.words().empty()) {
+    options.module = line.words().front();
+    options.words.assign(line.words().begin() + 1, line.words().end());
   }
   if (options.directory.empty())
     return badWords("--dir DIR is missing");

@@ -1,37 +1,51 @@
 #include "host/core/CommandLine.h"
 
+#include <algorithm>
+
 CommandLine::CommandLine(int argc, char **argv, std::set<std::string> valueOptions,
-                         std::set<std::string> switches) {
+                         std::set<std::string> switches)
+    : CommandLine(argc, argv, Grammar{std::move(valueOptions), std::move(switches), {}, false}) {}
+
+CommandLine::CommandLine(int argc, char **argv, const Grammar &grammar) {
   bool onlyWords = false;
   for (int i = 1; i < argc; ++i) {
     std::string word = argv[i];
-    if (onlyWords || word.size() < 3 || word.compare(0, 2, "--") != 0) {
-      if (word == "--")
+    std::string spelling = word;
+    std::string value;
+    bool inlineValue = false;
+    if (word.compare(0, 2, "--") == 0) {
+      if (size_t equals = word.find('='); equals != std::string::npos) {
+        spelling = word.substr(0, equals);
+        value = word.substr(equals + 1);
+        inlineValue = true;
+      }
+    }
+    auto alias = grammar.aliases.find(spelling);
+    bool isOption =
+        alias != grammar.aliases.end() || (word.size() >= 3 && word.compare(0, 2, "--") == 0);
+    if (onlyWords || !isOption) {
+      if (!onlyWords && word == "--")
         onlyWords = true;
       else
         words_.push_back(word);
+      if (grammar.firstWordEndsOptions && !words_.empty())
+        onlyWords = true;
       continue;
     }
-    std::string name = word.substr(2);
-    std::string value;
-    bool inlineValue = false;
-    if (size_t equals = name.find('='); equals != std::string::npos) {
-      value = name.substr(equals + 1);
-      name = name.substr(0, equals);
-      inlineValue = true;
-    }
-    if (valueOptions.count(name) != 0) {
+    std::string name = alias != grammar.aliases.end() ? alias->second : spelling.substr(2);
+    if (grammar.valueOptions.count(name) != 0) {
       if (!inlineValue) {
         if (i + 1 >= argc) {
-          error_ = "--" + name + " needs a value";
+          error_ = word + " needs a value";
+          missing_ = {name, "", word};
           return;
         }
         value = argv[++i];
       }
       values_[name] = value;
-      given_.insert(name);
-    } else if (switches.count(name) != 0 && !inlineValue) {
-      given_.insert(name);
+      given_.push_back({name, value, spelling});
+    } else if (grammar.switches.count(name) != 0 && !inlineValue) {
+      given_.push_back({name, "", spelling});
     } else {
       error_ = "unknown option " + word;
       return;
@@ -40,7 +54,8 @@ CommandLine::CommandLine(int argc, char **argv, std::set<std::string> valueOptio
 }
 
 bool CommandLine::has(const std::string &name) const {
-  return given_.count(name) != 0;
+  return std::any_of(given_.begin(), given_.end(),
+                     [&name](const Given &given) { return given.name == name; });
 }
 
 std::string CommandLine::value(const std::string &name, const std::string &fallback) const {
