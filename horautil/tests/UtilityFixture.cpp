@@ -34,21 +34,11 @@ std::string readStream(std::FILE *stream) {
   return text;
 }
 
-void removeTree(const std::string &path) {
-  std::string command = "rm -rf '" + path + "'";
-  if (std::system(command.c_str()) != 0) {
-    ADD_FAILURE() << "could not remove " << path;
-  }
-}
-
 } // namespace
 
 void UtilityTest::SetUp() {
-  char pattern[] = "/tmp/horautil-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  root_ = pattern;
+  ASSERT_FALSE(root_.empty());
   ASSERT_EQ(mkdir(path("BANK").c_str(), 0755), 0);
-  setenv("TVX_DRIVES", ("C=" + root_).c_str(), 1);
   setenv("TALVENIX", "C:\\", 1);
   setenv("HORAVEX", "C:\\BANK", 1);
   unsetenv("TX");
@@ -76,10 +66,10 @@ void UtilityTest::TearDown() {
   if (errors_ != nullptr) {
     std::fclose(errors_);
   }
+  // The folder goes with the fixture: leave it first.
   if (chdir("/tmp") != 0) {
     ADD_FAILURE() << "chdir";
   }
-  removeTree(root_);
 }
 
 void UtilityTest::setToday(int day, int month, int fullYear) {
@@ -95,8 +85,7 @@ Date UtilityTest::daysAgo(int days) const {
 }
 
 std::vector<std::uint8_t> UtilityTest::readFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  return readFileBytes(path);
 }
 
 void UtilityTest::writeFile(const std::string &path, const std::vector<std::uint8_t> &bytes) {

@@ -11,6 +11,8 @@
 #include "common/Date.h"
 #include "horautil/Console.h"
 #include "horautil/UtilityContext.h"
+#include "testkit/Environment.h"
+#include "testkit/TempFolder.h"
 
 // A small BBS in a temporary folder mapped as drive C: (TVX_DRIVES), with the
 // host configuration naming C:\ as the user-file directory and the bank in
@@ -67,7 +69,9 @@ protected:
   // A context for calling the commands directly.
   UtilityContext context();
 
-  std::string root_;
+  TempFolder rootFolder_{"horautil"};
+  std::string root_ = rootFolder_.path();
+  DriveMapping drives_{root_};
   Date today_;
   std::FILE *output_ = nullptr;
   std::FILE *errors_ = nullptr;
