@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "frame/testing/TestHost.h"
+#include "testkit/TempDrive.h"
 #include "usegraph/Usegraph.h"
 #include "usegraph/tests/CallerLogBuilder.h"
 
@@ -18,18 +19,12 @@ const std::string readError =
 
 class CallerLogReaderTest : public ::testing::Test {
 protected:
-  std::filesystem::path folder;
+  TempDrive folder{"usegraph-test"};
   Date today{15, 3, 94};
 
-  void SetUp() override {
-    char pattern[] = "/tmp/usegraph-test-XXXXXX";
-    folder = mkdtemp(pattern);
-    std::filesystem::create_directory(folder / "tx");
-    setenv("TVX_DRIVES", ("C=" + folder.string()).c_str(), 1);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
+  void SetUp() override { folder.makeFolder("tx"); }
 
-  std::string logPath() const { return (folder / "tx" / "BINLOG.TX").string(); }
+  std::string logPath() const { return folder.file("tx/BINLOG.TX"); }
 };
 
 TEST_F(CallerLogReaderTest, MissingLogIsLoggedAndShown) {
