@@ -2,8 +2,6 @@
 // folder that holds the demo BBS in demo-bbs/ (made by tvxhost init, as `make run` makes it)
 // and the build in build/, as the top folder of the source tree does.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -14,14 +12,14 @@
 #include <vector>
 
 #include "bank/BankbookRecord.h"
+#include "testkit/Environment.h"
+#include "testkit/Program.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
 std::string readText(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return readWholeFile(path);
 }
 
 // The lines of the README's fenced code block that holds text, without their indentation.
@@ -46,45 +44,19 @@ std::string codeBlockWith(const std::string &readme, const std::string &text) {
   return {};
 }
 
-// Runs a shell script in a folder; its exit code, with what it wrote in output.
-int runScript(const std::string &folder, const std::string &script, std::string &output) {
-  std::string scriptFile = folder + "/readme.sh";
-  std::string outputFile = folder + "/readme.out";
-  std::ofstream(scriptFile) << "set -e\n" << script;
-  pid_t child = fork();
-  if (child == 0) {
-    if (chdir(folder.c_str()) != 0)
-      _exit(126);
-    std::string redirect = "exec >'" + outputFile + "' 2>&1; . ./readme.sh";
-    unsetenv("TVX_DRIVES");
-    unsetenv("TALVENIX");
-    unsetenv("HORAVEX");
-    execl("/bin/bash", "bash", "-c", redirect.c_str(), nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-    return -1;
-  output = readText(outputFile);
-  return WEXITSTATUS(status);
-}
-
-int runProgram(const std::vector<std::string> &words) {
-  pid_t child = fork();
-  if (child == 0) {
-    std::vector<char *> argv;
-    for (const std::string &word : words)
-      argv.push_back(const_cast<char *>(word.c_str()));
-    argv.push_back(nullptr);
-    if (std::freopen("/dev/null", "w", stdout) == nullptr)
-      _exit(126);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-    return -1;
-  return WEXITSTATUS(status);
+// Runs a shell script in the folder, without the variables the script sets itself; its exit
+// code, with what it wrote in output.
+int runScript(const TempFolder &folder, const std::string &script, std::string &output) {
+  folder.write("readme.sh", "set -e\n" + script);
+  ScopedVariable drives("TVX_DRIVES");
+  ScopedVariable talvenix("TALVENIX");
+  ScopedVariable horavex("HORAVEX");
+  ProgramStart how;
+  how.folder = folder.path();
+  how.outputFile = folder.file("readme.out");
+  int code = runProgram({"/bin/bash", "-c", "exec 2>&1; . ./readme.sh"}, how);
+  output = folder.read("readme.out");
+  return code;
 }
 
 } // namespace
@@ -97,11 +69,10 @@ TEST(ReadmeCommands, TheHoraUtilExampleWorksAsWrittenOnAFreshDemoBbs) {
   std::string script = codeBlockWith(readText(std::string(source) + "/README.md"), "horautil RPT");
   ASSERT_NE(script.find("horautil MNT"), std::string::npos) << script;
 
-  char pattern[] = "/tmp/tvx-readme-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string folder = pattern;
+  TempFolder scratch("tvx-readme");
+  const std::string &folder = scratch.path();
   std::filesystem::create_directory_symlink(build, folder + "/build");
-  ASSERT_EQ(runProgram({std::string(build) + "/host/tvxhost", "init", folder + "/demo-bbs"}), 0);
+  ASSERT_EQ(runProgram({hostProgram(), "init", folder + "/demo-bbs"}), 0);
   std::vector<std::uint8_t> before;
   {
     std::string bytes = readText(folder + "/demo-bbs/Horavex.Bin");
@@ -110,7 +81,7 @@ TEST(ReadmeCommands, TheHoraUtilExampleWorksAsWrittenOnAFreshDemoBbs) {
   ASSERT_GT(before.size(), 0u) << "the demo BBS has no bankbook";
 
   std::string output;
-  EXPECT_EQ(runScript(folder, script, output), 0) << output;
+  EXPECT_EQ(runScript(scratch, script, output), 0) << output;
   EXPECT_EQ(output.find("Error"), std::string::npos) << output;
 
   // RPT writes Report.Rpt where the README says: in the folder it runs in.
