@@ -4,16 +4,13 @@
 // work on the same one.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +24,8 @@
 #include "horautil/UtilityContext.h"
 #include "host/core/BbsFolder.h"
 #include "host/storage/users/UserBase.h"
+#include "testkit/DemoBoard.h"
+#include "testkit/Program.h"
 
 namespace {
 
@@ -36,78 +35,39 @@ constexpr const char *mikko = "Mikko Laine";
 constexpr const char *today = "2024-03-15";
 const Date todayDate(15, 3, 124);
 
-std::string buildDirectory() {
-  const char *build = std::getenv("TVX_BUILD_DIR");
-  return build != nullptr ? build : "";
-}
-
 std::vector<std::uint8_t> readFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  return readFileBytes(path);
 }
 
 void writeFile(const std::string &path, const std::vector<std::uint8_t> &bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<long>(bytes.size()));
+  writeFileBytes(path, bytes);
 }
 
 // Starts a program with its words, its output thrown away; the pid.
-pid_t startProgram(const std::vector<std::string> &words) {
-  pid_t child = fork();
-  if (child == 0) {
-    std::vector<char *> argv;
-    for (const std::string &word : words)
-      argv.push_back(const_cast<char *>(word.c_str()));
-    argv.push_back(nullptr);
-    int devNull = open("/dev/null", O_RDWR);
-    dup2(devNull, 0);
-    dup2(devNull, 1);
-    dup2(devNull, 2);
-    closefrom(3);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return child;
-}
-
-int waitForExit(pid_t child) {
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-    return -1;
-  return WEXITSTATUS(status);
-}
-
-bool stillRunning(pid_t child) {
-  int status = 0;
-  return waitpid(child, &status, WNOHANG) == 0;
+pid_t startQuietly(const std::vector<std::string> &words) {
+  ProgramStart how;
+  how.keepErrors = false;
+  return startProgram(words, how);
 }
 
 class HostDuringRewrite : public ::testing::Test {
 protected:
   void SetUp() override {
-    tvxhost_ = buildDirectory() + "/host/tvxhost";
+    tvxhost_ = hostProgram();
     horautil_ = buildDirectory() + "/horautil/horautil";
-    ASSERT_TRUE(std::filesystem::exists(tvxhost_)) << tvxhost_;
-    ASSERT_TRUE(std::filesystem::exists(buildDirectory() + "/modules/horavex.so"));
+    ASSERT_TRUE(std::filesystem::exists(modulePath("horavex")));
     output_ = std::fopen("/dev/null", "w");
     ASSERT_NE(output_, nullptr);
     console_ = Console(output_, output_);
     makeBbs();
   }
-  void TearDown() override {
-    std::fclose(output_);
-    for (const std::string &made : made_)
-      std::filesystem::remove_all(made);
-  }
+  void TearDown() override { std::fclose(output_); }
 
   // A new demo BBS, mapped as drive C: and named by TALVENIX and HORAVEX.
   void makeBbs() {
-    char pattern[] = "/tmp/tvx-sharing-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    made_.push_back(directory_);
-    bbs_ = directory_ + "/bbs";
-    ASSERT_EQ(waitForExit(startProgram({tvxhost_, "init", bbs_})), 0);
+    boards_.push_back(std::make_unique<DemoBoard>());
+    ASSERT_TRUE(boards_.back()->create());
+    bbs_ = boards_.back()->folder();
     setenv("TVX_DRIVES", ("C=" + bbs_).c_str(), 1);
     setenv("TALVENIX", "C:\\", 1);
     setenv("HORAVEX", "C:\\", 1);
@@ -155,8 +115,8 @@ protected:
     return context;
   }
 
-  std::string tvxhost_, horautil_, directory_, bbs_;
-  std::vector<std::string> made_;
+  std::string tvxhost_, horautil_, bbs_;
+  std::vector<std::unique_ptr<DemoBoard>> boards_;
   std::FILE *output_ = nullptr;
   Console console_{nullptr, nullptr};
 };
@@ -191,9 +151,9 @@ TEST_F(HostDuringRewrite, HostWritesDuringClearAndConvertWaitAndLandInTheNewFile
     utility.onRecord = [&](std::int32_t index) {
       if (index != 0)
         return;
-      depositing = startProgram(deposit(anna, 10));
+      depositing = startQuietly(deposit(anna, 10));
       leveling =
-          startProgram({tvxhost_, "user", "--dir", bbs_, "set-level", mikko, "--level", "77"});
+          startQuietly({tvxhost_, "user", "--dir", bbs_, "set-level", mikko, "--level", "77"});
       usleep(1500 * 1000);
       waited = stillRunning(depositing) && stillRunning(leveling);
     };
@@ -241,8 +201,8 @@ TEST_F(HostDuringRewrite, WithTwoSpellingsOfTheUserFileHostAndHoraUtilUseTheSame
 
   // HoraUtil clears the accounts, then the host saves a deposit: the deposit lands on the
   // cleared account.
-  ASSERT_EQ(waitForExit(startProgram({horautil_, "CLR"})), 0);
-  ASSERT_EQ(waitForExit(startProgram(deposit(anna, 10))), 0);
+  ASSERT_EQ(waitForExit(startQuietly({horautil_, "CLR"})), 0);
+  ASSERT_EQ(waitForExit(startQuietly(deposit(anna, 10))), 0);
   EXPECT_EQ(AccountView(user(anna).data()).timeBalance(), 10);
   EXPECT_EQ(AccountView(user(mikko).data()).timeBalance(), 0);
   std::vector<std::uint8_t> chosen = readFile(path("USERSTX.BBS"));
