@@ -10,7 +10,7 @@
 //
 //   serve_bench [--repeats N]
 // Exit code 0 when every goal holds, 1 when one does not, 2 when a run fails.
-#include "host/connections/serve/testing/ServerProcess.h"
+#include "testkit/ServerProcess.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

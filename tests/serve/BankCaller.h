@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/connections/serve/testing/TelnetTestClient.h"
+#include "testkit/TelnetTestClient.h"
 
 // A scripted caller of the load and fault tests: logs on over telnet, opens the time bank and
 // runs time operations (deposit, withdraw, borrow, repay, transfer to another caller), keeping

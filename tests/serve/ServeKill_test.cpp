@@ -22,10 +22,10 @@
 #include "BankAudit.h"
 #include "BankCaller.h"
 #include "bank/AccountFields.h"
-#include "host/connections/serve/testing/ServerProcess.h"
 #include "host/core/BbsFolder.h"
 #include "host/storage/users/PasswordHash.h"
 #include "host/storage/users/UserBase.h"
+#include "testkit/ServerProcess.h"
 
 namespace {
 
@@ -161,9 +161,7 @@ TEST_F(ServeKill, NodesKilledAtRandomDuringAHundredTransfersLeaveTheBooksBalance
 
   // The sysop's listing reads the user base as any node would, which writes out a change a
   // killed node left half done.
-  ASSERT_EQ(ServerProcess::runProgram(
-                {ServerProcess::hostProgram(), "user", "--dir", server_.bbsDirectory(), "list"}),
-            0);
+  ASSERT_EQ(runProgram({hostProgram(), "user", "--dir", server_.bbsDirectory(), "list"}), 0);
   BankAudit audit(server_.bbsDirectory(), all);
   for (const std::string &fault : audit.faults())
     ADD_FAILURE() << fault;

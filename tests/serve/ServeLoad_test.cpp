@@ -26,10 +26,10 @@
 #include "bank/AccountFields.h"
 #include "bank/BankLimits.h"
 #include "bank/BankbookRecord.h"
-#include "host/connections/serve/testing/ServerProcess.h"
 #include "host/core/BbsFolder.h"
 #include "host/storage/users/PasswordHash.h"
 #include "host/storage/users/UserBase.h"
+#include "testkit/ServerProcess.h"
 
 namespace {
 
@@ -150,7 +150,7 @@ protected:
 
   // Runs the maintenance utility's bankbook rewrite until stop, counting runs and failures.
   void maintain(const std::atomic<bool> &stop, int &runs, int &failures) {
-    std::string program = ServerProcess::buildDirectory() + "/horautil/horautil";
+    std::string program = buildDirectory() + "/horautil/horautil";
     while (!stop) {
       // Every two seconds, the first time once the callers have written to the bankbook.
       for (int i = 0; i < 20 && !stop; ++i)
@@ -178,7 +178,7 @@ protected:
   // child needs is made before the fork: the callers' threads run on meanwhile, so the child
   // only calls what is safe after a fork in a process with threads.
   pid_t startHoraUtil(const std::vector<std::string> &words) {
-    std::string program = ServerProcess::buildDirectory() + "/horautil/horautil";
+    std::string program = buildDirectory() + "/horautil/horautil";
     std::vector<std::string> all = {program};
     all.insert(all.end(), words.begin(), words.end());
     std::vector<char *> argv;

@@ -5,7 +5,7 @@
 // never reads the caller's keys.
 #include "host/connections/door/tests/DoorFixture.h"
 #include "host/connections/door/tests/DoorProcess.h"
-#include "host/connections/serve/testing/TelnetTestClient.h"
+#include "testkit/TelnetTestClient.h"
 
 #include <gtest/gtest.h>
 

@@ -18,11 +18,11 @@
 #include <sstream>
 #include <thread>
 
-#include "host/connections/serve/testing/CallerSide.h"
-#include "host/connections/serve/testing/ServerProcess.h"
-#include "host/connections/serve/testing/TelnetTestClient.h"
 #include "host/core/BbsFolder.h"
 #include "host/core/NodeFolder.h"
+#include "testkit/CallerSide.h"
+#include "testkit/ServerProcess.h"
+#include "testkit/TelnetTestClient.h"
 
 namespace {
 
@@ -256,9 +256,8 @@ TEST_F(Nodes, TwoNodesWriteInTheEditorAtOnceAndBothMessagesArriveWhole) {
   for (const char *file : {"MsgInf", "MsgTmp"})
     EXPECT_FALSE(std::filesystem::exists(server_.path(file))) << file;
 
-  std::string listed =
-      CallerSide::commandOutput(quoted(ServerProcess::hostProgram()) + " messages --dir " +
-                                quoted(server_.bbsDirectory()) + " 1 --text");
+  std::string listed = CallerSide::commandOutput(quoted(hostProgram()) + " messages --dir " +
+                                                 quoted(server_.bbsDirectory()) + " 1 --text");
   const struct {
     const char *header;
     const std::vector<std::string> &text;
@@ -286,8 +285,8 @@ public:
     int input[2], output[2];
     if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
       return;
-    std::vector<std::string> words = {ServerProcess::hostProgram(), "local", "--dir", bbs, "--node",
-                                      std::to_string(node)};
+    std::vector<std::string> words = {hostProgram(), "local",  "--dir",
+                                      bbs,           "--node", std::to_string(node)};
     std::vector<char *> argv;
     for (std::string &word : words)
       argv.push_back(word.data());
@@ -393,8 +392,8 @@ TEST_F(Nodes, AKilledServerLeavesNoNodeBehindAndStartedAgainUsesOnlyFreeNodes) {
   EXPECT_TRUE(server_.waitForLog("node 2 > Liisa Virta logged on")) << server_.log();
   EXPECT_TRUE(server_.waitForLog("node 1 is in use by another process")) << server_.log();
   // A console call may not take a node the server's caller has.
-  std::string refused = CallerSide::commandOutput(quoted(ServerProcess::hostProgram()) +
-                                                  " local --dir " + quoted(server_.bbsDirectory()) +
+  std::string refused = CallerSide::commandOutput(quoted(hostProgram()) + " local --dir " +
+                                                  quoted(server_.bbsDirectory()) +
                                                   " --node 2 </dev/null 2>&1; echo exit $?");
   EXPECT_NE(refused.find("tvxhost local: node 2 is in use by another process\nexit 1\n"),
             std::string::npos)

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "common/CallerLogRecord.h"
-#include "host/connections/serve/testing/ServerProcess.h"
-#include "host/connections/serve/testing/TelnetTestClient.h"
 #include "host/core/BbsFolder.h"
 #include "host/storage/users/UserBase.h"
+#include "testkit/ServerProcess.h"
+#include "testkit/TelnetTestClient.h"
 
 namespace serve_test {
 

@@ -8,8 +8,6 @@
 
 #include "common/CallerLogRecord.h"
 #include "common/Date.h"
-#include "host/connections/serve/testing/ServerProcess.h"
-#include "host/connections/serve/testing/TelnetTestClient.h"
 #include "host/connections/serve/tests/ServerFixture.h"
 #include "host/core/BbsFolder.h"
 #include "host/storage/users/PasswordHash.h"
@@ -192,7 +190,7 @@ TEST_F(Server, TheProbeSetsTheCallersTerminalFlags) {
 }
 
 TEST_F(Server, AHangUpInsideAPluginRunsTheHandlerAndExitEntryAndSavesTheRecord) {
-  std::filesystem::copy_file(ServerProcess::buildDirectory() + "/modules/serve_hangup_probe.so",
+  std::filesystem::copy_file(buildDirectory() + "/modules/serve_hangup_probe.so",
                              server_.path("mailpack.so"),
                              std::filesystem::copy_options::overwrite_existing);
   start();

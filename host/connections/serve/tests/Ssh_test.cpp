@@ -10,9 +10,9 @@
 #include <fstream>
 
 #include "common/LittleEndian.h"
-#include "host/connections/serve/testing/SshTestClient.h"
 #include "host/connections/serve/tests/ServerFixture.h"
 #include "host/storage/users/PasswordHash.h"
+#include "testkit/SshTestClient.h"
 
 namespace {
 

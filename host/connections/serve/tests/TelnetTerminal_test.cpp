@@ -11,7 +11,7 @@
 
 #include "host/connections/serve/TelnetTerminal.h"
 #include "host/connections/serve/TerminalProbe.h"
-#include "host/connections/serve/testing/TelnetTestClient.h"
+#include "testkit/TelnetTestClient.h"
 
 namespace {
 

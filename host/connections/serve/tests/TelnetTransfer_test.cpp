@@ -16,9 +16,9 @@
 #include <iterator>
 #include <vector>
 
-#include "host/connections/serve/testing/CallerSide.h"
-#include "host/connections/serve/testing/ServerProcess.h"
-#include "host/connections/serve/testing/TelnetTestClient.h"
+#include "testkit/CallerSide.h"
+#include "testkit/ServerProcess.h"
+#include "testkit/TelnetTestClient.h"
 
 namespace {
 
@@ -105,8 +105,8 @@ TEST(TelnetTransfer, ACallerSendsAReplyPacketWithZmodemThroughTheTelnetConnectio
       << client.unread() << server.log();
   EXPECT_TRUE(server.waitForLog("transfer: received TVXDEMO.REP with Zmodem")) << server.log();
   client.drain(2000);
-  std::string listed = commandOutput(std::string("'").append(ServerProcess::hostProgram()) +
-                                     "' messages --dir '" + server.bbsDirectory() + "' 1 --text");
+  std::string listed = commandOutput(std::string("'").append(hostProgram()) + "' messages --dir '" +
+                                     server.bbsDirectory() + "' 1 --text");
   EXPECT_NE(listed.find("Over the wire"), std::string::npos) << listed << client.unread();
   EXPECT_NE(listed.find("Sent through telnet."), std::string::npos) << listed;
   client.hangUp();

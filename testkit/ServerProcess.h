@@ -2,12 +2,15 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-// The telnet server as a child process for tests: a demo BBS made by `tvxhost init` in a fresh
-// temporary folder, the server started on it on a free loopback port, and stopped (SIGTERM, then
-// SIGKILL after a bounded wait) when the object goes. The program is the build's `tvxhost serve`.
+#include "testkit/DemoBoard.h"
+
+// The telnet server as a child process for tests: the kit's demo board, the server started on it
+// on a free loopback port, and stopped (SIGTERM, then SIGKILL after a bounded wait) when the
+// object goes. The program is the build's `tvxhost serve`.
 class ServerProcess {
 public:
   ServerProcess() = default;
@@ -15,18 +18,15 @@ public:
   ServerProcess(const ServerProcess &) = delete;
   ServerProcess &operator=(const ServerProcess &) = delete;
 
-  // The build folder (TVX_BUILD_DIR) and the programs in it.
-  static std::string buildDirectory();
-  static std::string hostProgram();
   // The words that start the server: {"…/tvxhost", "serve"}.
   static std::vector<std::string> serverCommand();
-  // Runs a program to its end with standard output to /dev/null; its exit code, -1 on failure.
-  static int runProgram(const std::vector<std::string> &words);
 
-  // Makes the demo BBS in a new temporary folder; false with a message in error.
+  // Makes the demo board; false with a message in error.
   bool makeBbs(std::string &error);
   const std::string &bbsDirectory() const { return bbs_; }
   std::string path(const std::string &name) const { return bbs_ + "/" + name; }
+  // The demo board the server runs on (after makeBbs).
+  const DemoBoard &board() const { return *board_; }
 
   // The telnet address the server is started on (default 127.0.0.1, on a free port).
   void setListenAddress(const std::string &address) { listenAddress_ = address; }
@@ -47,7 +47,7 @@ public:
   bool waitForLog(const std::string &text, int timeoutMs = 10000) const;
 
 private:
-  std::string root_;
+  std::unique_ptr<DemoBoard> board_;
   std::string bbs_;
   pid_t pid_ = -1;
   int port_ = 0;

@@ -1,4 +1,4 @@
-#include "host/connections/serve/testing/SshTestClient.h"
+#include "testkit/SshTestClient.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "host/connections/serve/testing/TelnetTestClient.h"
+#include "testkit/TelnetTestClient.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

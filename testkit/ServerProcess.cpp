@@ -1,4 +1,4 @@
-#include "host/connections/serve/testing/ServerProcess.h"
+#include "testkit/ServerProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,66 +21,23 @@ long long nowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::vector<char *> argvOf(std::vector<std::string> &words) {
-  std::vector<char *> argv;
-  for (std::string &word : words)
-    argv.push_back(word.data());
-  argv.push_back(nullptr);
-  return argv;
-}
-
 } // namespace
 
 ServerProcess::~ServerProcess() {
   stop();
-  if (!root_.empty() && std::getenv("TVX_KEEP_TEST_BBS") == nullptr)
-    std::filesystem::remove_all(root_);
-}
-
-std::string ServerProcess::buildDirectory() {
-  const char *build = std::getenv("TVX_BUILD_DIR");
-  return build != nullptr ? build : "";
-}
-
-std::string ServerProcess::hostProgram() {
-  return buildDirectory() + "/host/tvxhost";
 }
 
 std::vector<std::string> ServerProcess::serverCommand() {
   return {hostProgram(), "serve"};
 }
 
-int ServerProcess::runProgram(const std::vector<std::string> &words) {
-  std::vector<std::string> copy = words;
-  pid_t child = fork();
-  if (child == 0) {
-    std::vector<char *> argv = argvOf(copy);
-    int devNull = open("/dev/null", O_WRONLY);
-    if (devNull >= 0) {
-      dup2(devNull, 1);
-      close(devNull);
-    }
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-    return -1;
-  return WEXITSTATUS(status);
-}
-
 bool ServerProcess::makeBbs(std::string &error) {
-  char pattern[] = "/tmp/tvx-serve-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) {
-    error = "no temporary folder";
-    return false;
-  }
-  root_ = pattern;
-  bbs_ = root_ + "/bbs";
-  if (runProgram({hostProgram(), "init", bbs_}) != 0) {
+  board_ = std::make_unique<DemoBoard>();
+  if (!board_->create()) {
     error = "tvxhost init failed";
     return false;
   }
+  bbs_ = board_->folder();
   return true;
 }
 
@@ -95,15 +52,9 @@ bool ServerProcess::start(const std::vector<std::string> &words, std::string &er
     error = "no pipe";
     return false;
   }
-  pid_ = fork();
-  if (pid_ == 0) {
-    dup2(pipeEnds[1], 1);
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    std::vector<char *> argv = argvOf(command);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+  ProgramStart how;
+  how.outputDescriptor = pipeEnds[1];
+  pid_ = startProgram(command, how);
   close(pipeEnds[1]);
   std::string text;
   long long end = nowMs() + 10000;
@@ -171,18 +122,9 @@ void ServerProcess::killNow() {
 }
 
 std::string ServerProcess::log() const {
-  std::ifstream in(path("Tvxhost.Log"));
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return board_ != nullptr ? board_->hostLog() : "";
 }
 
 bool ServerProcess::waitForLog(const std::string &text, int timeoutMs) const {
-  long long end = nowMs() + timeoutMs;
-  while (log().find(text) == std::string::npos) {
-    if (nowMs() >= end)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
+  return board_ != nullptr && board_->waitForLog(text, timeoutMs);
 }

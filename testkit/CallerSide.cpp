@@ -1,4 +1,4 @@
-#include "host/connections/serve/testing/CallerSide.h"
+#include "testkit/CallerSide.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "host/connections/serve/testing/TelnetTestClient.h"
+#include "testkit/TelnetTestClient.h"
 
 namespace CallerSide {
 
