@@ -51,18 +51,12 @@ SshTestClient::~SshTestClient() {
     kill(child_, SIGKILL);
     waitpid(child_, nullptr, 0);
   }
-  if (!folder_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
 }
 
 bool SshTestClient::connect(int port, const std::string &user, const std::string &password) {
-  char pattern[] = "/tmp/tvx-ssh-XXXXXX";
-  if (mkdtemp(pattern) == nullptr)
+  if (folder_.path().empty())
     return false;
-  folder_ = pattern;
-  std::string askpass = folder_ + "/askpass";
+  std::string askpass = folder_.file("askpass");
   {
     std::ofstream script(askpass);
     script << "#!/bin/sh\nprintf '%s\\n' " << quoted(password) << "\n";

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/TempFolder.h"
+
 // The OpenSSH client (`ssh -tt`) as a scripted caller for tests: the password comes from an
 // askpass script (SSH_ASKPASS_REQUIRE=force), the host key is taken without a known-hosts file,
 // and the client's standard input and output are a socket pair held here. It answers the
@@ -37,7 +39,7 @@ private:
   bool pump(int timeoutMs);
   void received(const char *bytes, std::size_t size);
 
-  std::string folder_; // the askpass script
+  TempFolder folder_{"tvx-ssh"}; // the askpass script
   pid_t child_ = -1;
   int socket_ = -1;
   bool ended_ = false;

@@ -23,6 +23,7 @@
 #include "testkit/CallerSide.h"
 #include "testkit/ServerProcess.h"
 #include "testkit/TelnetTestClient.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -85,11 +86,7 @@ protected:
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(server_.makeBbs(error)) << error;
-    char pattern[] = "/tmp/tvx-nodes-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    callers_ = pattern;
   }
-  void TearDown() override { std::filesystem::remove_all(callers_); }
 
   void start(std::vector<std::string> words = {}) {
     words.insert(words.end(), {"--probe", "500"});
@@ -115,7 +112,8 @@ protected:
   }
 
   ServerProcess server_;
-  std::string callers_;
+  TempFolder callersFolder_{"tvx-nodes"};
+  std::string callers_ = callersFolder_.path();
 };
 
 // In the mail door with a packet built and not taken yet.

@@ -13,6 +13,7 @@
 #include "host/connections/serve/tests/ServerFixture.h"
 #include "host/storage/users/PasswordHash.h"
 #include "testkit/SshTestClient.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -71,9 +72,8 @@ TEST_F(Ssh, OpenSshLogsOnRunsTheBankAndTakesAPacketWithZmodem) {
   client->send("Q");
   ASSERT_TRUE(client->expect("Your choice: ")) << client->unread();
 
-  char pattern[] = "/tmp/tvx-ssh-rz-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string folder = pattern;
+  TempFolder callerFolder("tvx-ssh-rz");
+  const std::string &folder = callerFolder.path();
   client->send("M");
   ASSERT_TRUE(client->expect("Make Your Choice: ", 20000)) << client->unread();
   client->send("P");
@@ -100,7 +100,6 @@ TEST_F(Ssh, OpenSshLogsOnRunsTheBankAndTakesAPacketWithZmodem) {
   EXPECT_NE(log.find("node 1 > call from 127.0.0.1:"), std::string::npos) << log;
   EXPECT_NE(log.find(" by SSH (process "), std::string::npos) << log;
   EXPECT_NE(log.find("ANSI terminal"), std::string::npos) << log;
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(Ssh, AWrongPasswordIsRefusedCountedAndNeverLogged) {

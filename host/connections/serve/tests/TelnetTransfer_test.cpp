@@ -19,6 +19,7 @@
 #include "testkit/CallerSide.h"
 #include "testkit/ServerProcess.h"
 #include "testkit/TelnetTestClient.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -30,9 +31,8 @@ TEST(TelnetTransfer, ACallerTakesAMailPacketWithZmodemThroughTheTelnetConnection
   std::string error;
   ASSERT_TRUE(server.makeBbs(error)) << error;
   ASSERT_TRUE(server.start({"--probe", "500"}, error)) << error;
-  char pattern[] = "/tmp/tvx-rz-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string folder = pattern;
+  TempFolder callerFolder("tvx-rz");
+  const std::string &folder = callerFolder.path();
 
   TelnetTestClient client;
   ASSERT_TRUE(client.connect(server.port()));
@@ -65,7 +65,6 @@ TEST(TelnetTransfer, ACallerTakesAMailPacketWithZmodemThroughTheTelnetConnection
   EXPECT_NE(listing.find("CONTROL.DAT"), std::string::npos) << listing;
   EXPECT_EQ(commandOutput("unzip -tq '" + packet + "' >/dev/null 2>&1 && echo ok"), "ok\n");
   EXPECT_TRUE(server.stop());
-  std::filesystem::remove_all(folder);
 }
 
 // One message in a reply packet: block 1 with the packet id, then the header and its text.
@@ -85,9 +84,8 @@ TEST(TelnetTransfer, ACallerSendsAReplyPacketWithZmodemThroughTheTelnetConnectio
   std::string error;
   ASSERT_TRUE(server.makeBbs(error)) << error;
   ASSERT_TRUE(server.start({"--probe", "500"}, error)) << error;
-  char pattern[] = "/tmp/tvx-sz-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string folder = pattern;
+  TempFolder callerFolder("tvx-sz");
+  const std::string &folder = callerFolder.path();
   std::ofstream(folder + "/TVXDEMO.MSG", std::ios::binary)
       << replyPacket("Over the wire", "Sent through telnet.\xE3");
   ASSERT_EQ(std::system(("cd '" + folder + "' && zip -q TVXDEMO.REP TVXDEMO.MSG").c_str()), 0);
@@ -111,7 +109,6 @@ TEST(TelnetTransfer, ACallerSendsAReplyPacketWithZmodemThroughTheTelnetConnectio
   EXPECT_NE(listed.find("Sent through telnet."), std::string::npos) << listed;
   client.hangUp();
   EXPECT_TRUE(server.stop());
-  std::filesystem::remove_all(folder);
 }
 
 } // namespace
