@@ -3,6 +3,7 @@
 #include "host/core/BbsFolder.h"
 #include "host/demo/DemoBbs.h"
 #include "host/storage/users/UserBase.h"
+#include "testkit/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,7 @@
 class DoorFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tvxdoor-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    ASSERT_FALSE(root.empty());
     bbs = root + "/bbs";
     nodeFolder = root + "/node1";
     std::filesystem::create_directories(bbs);
@@ -28,19 +27,10 @@ protected:
     ASSERT_TRUE(demo.create(error)) << error;
     folder.mapDrive();
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-
   static void writeFile(const std::string &path, const std::string &text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
+    writeWholeFile(path, text);
   }
-  static std::string readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  static std::string readFile(const std::string &path) { return readWholeFile(path); }
   static bool exists(const std::string &path) { return std::filesystem::exists(path); }
 
   // The user of that name as stored, or false.
@@ -52,7 +42,8 @@ protected:
     return found >= 0 && base.read(found, user);
   }
 
-  std::string root;
+  TempFolder scratch_{"tvxdoor"};
+  std::string root = scratch_.path();
   std::string bbs;
   std::string nodeFolder;
 };

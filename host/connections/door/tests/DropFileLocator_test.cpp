@@ -8,26 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "testkit/TempFolder.h"
+
 namespace {
 
 class DropFileLocatorTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/door-locate-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
   void make(const std::string &name) { std::ofstream(folder + "/" + name) << "x\n"; }
   std::string found(int node) {
     std::string error;
     std::string path = DropFileLocator::find(folder, node, error);
     return path.empty() ? "(none: " + error + ")" : path.substr(folder.size() + 1);
   }
-  std::string folder;
+  TempFolder scratch{"door-locate"};
+  std::string folder = scratch.path();
 };
 
 TEST_F(DropFileLocatorTest, PicksTheRichestFormatInAFolderIgnoringCase) {

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include "testkit/TempFolder.h"
+
 namespace {
 
 TEST(ModUserFile, NineLinesWithTheLevelAndTheMinutesAdded) {
@@ -15,9 +17,8 @@ TEST(ModUserFile, NineLinesWithTheLevelAndTheMinutesAdded) {
 }
 
 TEST(ModUserFile, ReplacesAnOldFileWhole) {
-  char pattern[] = "/tmp/door-moduser-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string folder = pattern;
+  TempFolder scratch("door-moduser");
+  const std::string &folder = scratch.path();
   {
     std::ofstream old(folder + "/MODUSER.DAT");
     old << "an old file that is longer than the new one, line after line\n\n\n\n\n\n\n\n\n";
@@ -30,7 +31,6 @@ TEST(ModUserFile, ReplacesAnOldFileWhole) {
 
   EXPECT_FALSE(ModUserFile::write(folder + "/missing", 20, -30, error));
   EXPECT_NE(error.find("missing/MODUSER.DAT"), std::string::npos) << error;
-  ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
 }
 
 } // namespace
