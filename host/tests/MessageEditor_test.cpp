@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "host/core/MessageEditor.h"
-#include "host/tests/TempFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/tests/TestFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ private:
 using Use = NodeFolder::Use;
 
 TEST(NodeFolder, IsMadeOnFirstUseBelowTheBbsAndNamedAsTheDosPath) {
-  TestFolder folder;
+  TempFolder folder;
   BbsFolder bbs(folder.path());
   NodeFolder node(bbs, 3);
   std::string error;
@@ -79,7 +79,7 @@ TEST(NodeFolder, IsMadeOnFirstUseBelowTheBbsAndNamedAsTheDosPath) {
   EXPECT_EQ(NodeFolder::dosDirectory(12), "C:\\Nodes\\12\\");
 
   // A folder the sysop made under another spelling is the same folder.
-  TestFolder other;
+  TempFolder other;
   std::filesystem::create_directories(other.path() + "/NODES/7");
   NodeFolder seven(BbsFolder(other.path()), 7);
   ASSERT_TRUE(seven.claim(Use::alone, error)) << error;
@@ -92,7 +92,7 @@ TEST(NodeFolder, IsMadeOnFirstUseBelowTheBbsAndNamedAsTheDosPath) {
 }
 
 TEST(NodeFolder, AHeldNodeIsRefusedAsLongAsItsProcessLives) {
-  TestFolder folder;
+  TempFolder folder;
   BbsFolder bbs(folder.path());
   const struct {
     const char *name;
@@ -130,7 +130,7 @@ TEST(NodeFolder, AHeldNodeIsRefusedAsLongAsItsProcessLives) {
 }
 
 TEST(NodeFolder, EnteringMakesItTheCurrentDirectory) {
-  TestFolder folder;
+  TempFolder folder;
   std::string previous = std::filesystem::current_path();
   NodeFolder node(BbsFolder(folder.path()), 2);
   std::string error;

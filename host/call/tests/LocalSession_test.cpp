@@ -13,7 +13,7 @@
 #include "host/storage/users/UserBase.h"
 #include "host/terminal/Palette.h"
 #include "host/terminal/ScriptedTerminal.h"
-#include "host/tests/TestFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ protected:
   }
   void placeModule(const std::string &name) { std::ofstream(bbs + "/" + name) << "module"; }
 
-  TestFolder folder;
+  TempFolder folder;
   std::string bbs;
   size_t logSize = 0;
   std::string output;

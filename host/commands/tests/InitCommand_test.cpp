@@ -28,7 +28,7 @@
 #include "host/storage/users/LevelFile.h"
 #include "host/storage/users/PasswordHash.h"
 #include "host/storage/users/UserBase.h"
-#include "host/tests/TestFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ protected:
     return folder.bytes("bbs/" + name);
   }
 
-  TestFolder folder;
+  TempFolder folder;
   std::string modules;
   std::string bbs;
 };

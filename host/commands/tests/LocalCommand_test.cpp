@@ -15,7 +15,7 @@
 #include "common/CallerLogRecord.h"
 #include "host/commands/BbsCommands.h"
 #include "host/commands/tests/CommandRunner.h"
-#include "host/tests/TestFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ protected:
     return waitExit(child);
   }
 
-  TestFolder folder;
+  TempFolder folder;
   std::string program;
   std::string bbs;
   std::uintmax_t logSize = 0;
@@ -198,7 +198,7 @@ TEST(DemoScript, ARelativeDemoFolderShowsTheWelcomeAndGoodbyeScreens) {
   const char *source = std::getenv("TVX_SOURCE_DIR");
   if (source == nullptr || hostProgram().empty() || !std::filesystem::exists(hostProgram()))
     GTEST_SKIP() << "tvxhost is not built";
-  TestFolder folder;
+  TempFolder folder;
   // The demo folder as a path relative to the source tree, where the script works.
   std::string relative = std::filesystem::relative(folder.file("demo-bbs"), source).string();
   ASSERT_FALSE(relative.empty());

@@ -8,7 +8,7 @@
 #include "host/commands/MessageCommands.h"
 #include "host/demo/DemoAreas.h"
 #include "host/storage/messages/MessageBaseFolder.h"
-#include "host/tests/TempFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "host/commands/tests/CommandRunner.h"
 #include "host/storage/users/PasswordHash.h"
 #include "host/storage/users/UserBase.h"
-#include "host/tests/TestFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ protected:
     return user;
   }
 
-  TestFolder folder;
+  TempFolder folder;
   std::string bbs;
 };
 

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "host/storage/messages/SqliteMessageBase.h"
-#include "host/tests/TempFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 

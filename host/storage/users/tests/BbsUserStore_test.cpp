@@ -5,7 +5,7 @@
 #include "common/LittleEndian.h"
 #include "host/services/Session.h"
 #include "host/terminal/ScriptedTerminal.h"
-#include "host/tests/TestFolder.h"
+#include "testkit/TempFolder.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,7 +56,7 @@ uint8_t *storedAnna(const std::string &folder, uint8_t *record) {
 }
 
 TEST(BbsUserStoreTest, AppendReadFindCount) {
-  TestFolder folder;
+  TempFolder folder;
   BbsUserStore store{BbsFolder(folder.path())};
   BbsUser user;
   user.setName("Anna Koivu");
@@ -73,7 +73,7 @@ TEST(BbsUserStoreTest, AppendReadFindCount) {
 }
 
 TEST(BbsUserStoreTest, WritesOfARecordReadBeforeKeepOtherNodesChanges) {
-  TestFolder folder;
+  TempFolder folder;
   BbsFolder bbs(folder.path());
   BbsUser user;
   user.setName("Anna Koivu");
@@ -97,7 +97,7 @@ TEST(BbsUserStoreTest, WritesOfARecordReadBeforeKeepOtherNodesChanges) {
 }
 
 TEST(BbsUserStoreTest, AnOlderCopyWrittenBackAfterAReReadKeepsWhatAnotherProcessStored) {
-  TestFolder folder;
+  TempFolder folder;
   addAnna(folder.path());
   BbsUserStore node1{BbsFolder(folder.path())};
   uint8_t older[userRecordSize], newer[userRecordSize];
@@ -155,7 +155,7 @@ TEST(BbsUserStoreTest, TheCallersOwnRecordReReadMidCallLosesNoChange) {
        131},
   };
   for (const Case &c : cases) {
-    TestFolder folder;
+    TempFolder folder;
     addAnna(folder.path());
     BbsUserStore store{BbsFolder(folder.path())};
     ScriptedTerminal terminal("");

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "host/tests/TestFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ CallerLogRecord call(const char *name, int node) {
 }
 
 TEST(CallerLogWriterTest, RecordsAreAppendedWhole) {
-  TestFolder folder;
+  TempFolder folder;
   std::string log = folder.file("BINLOG.TX");
   ASSERT_TRUE(CallerLogWriter::append(log, call("Anna Koivu", 1)));
   ASSERT_TRUE(CallerLogWriter::append(log, call("Mikko Laine", 2)));
@@ -33,7 +33,7 @@ TEST(CallerLogWriterTest, RecordsAreAppendedWhole) {
 }
 
 TEST(CallerLogWriterTest, TheRestOfACutRecordGoesSoRecordsStayAligned) {
-  TestFolder folder;
+  TempFolder folder;
   std::string log = folder.file("BINLOG.TX");
   ASSERT_TRUE(CallerLogWriter::append(log, call("Anna Koivu", 1)));
   {
@@ -47,7 +47,7 @@ TEST(CallerLogWriterTest, TheRestOfACutRecordGoesSoRecordsStayAligned) {
 }
 
 TEST(CallerLogWriterTest, AnUnwritableLogIsReported) {
-  TestFolder folder;
+  TempFolder folder;
   EXPECT_FALSE(CallerLogWriter::append(folder.file("missing/BINLOG.TX"), call("Anna Koivu", 1)));
 }
 

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "common/LittleEndian.h"
 #include "host/storage/users/PasswordHash.h"
-#include "host/tests/TestFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ void setTimeBalance(BbsUser &user, std::uint16_t minutes) {
 
 class UserBaseTest : public ::testing::Test {
 protected:
-  TestFolder folder;
+  TempFolder folder;
   BbsFolder bbs{folder.path()};
 };
 

@@ -14,7 +14,7 @@
 #include "common/LittleEndian.h"
 #include "host/storage/users/RecordHandle.h"
 #include "host/storage/users/UserBase.h"
-#include "host/tests/TestFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ protected:
   }
 
   std::string book() const { return folder_.file("Book.Bin"); }
-  TestFolder folder_;
+  TempFolder folder_;
 };
 
 // A writer moves one minute at a time from user 2 to user 1, with a book record for each move,
