@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "host/transfer/TransferFunctions.h"
+#include "testkit/Environment.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -52,8 +54,8 @@ TEST(ProtocolList, ReadsNameKeyOfferAndEngine) {
 }
 
 TEST(ProtocolList, LoadsWholeRecordsOfAFile) {
-  char pattern[] = "/tmp/tvx-protocols-XXXXXX";
-  std::string folder = mkdtemp(pattern);
+  TempFolder scratch("tvx-protocols");
+  const std::string &folder = scratch.path();
   std::string path = folder + "/PROTOCOL.TVX";
   {
     std::ofstream file(path, std::ios::binary);
@@ -68,7 +70,6 @@ TEST(ProtocolList, LoadsWholeRecordsOfAFile) {
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[1].key, 'Y');
   EXPECT_FALSE(ProtocolList::load(folder + "/missing", list));
-  std::filesystem::remove_all(folder);
 }
 
 TEST(TransferFunctions, ReadsTheDoorsOptionTexts) {
@@ -86,27 +87,13 @@ TEST(TransferFunctions, ReadsTheDoorsOptionTexts) {
 class TransferTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tvx-transfer-XXXXXX";
-    top = mkdtemp(pattern);
-    bbs = top + "/bbs";
     std::filesystem::create_directories(bbs + "/QWK_WORK");
     std::filesystem::create_directories(bbs + "/UP");
     std::filesystem::create_directories(top + "/outside");
-    const char *old = std::getenv("TVX_DRIVES");
-    if (old != nullptr)
-      oldDrives = old;
-    setenv("TVX_DRIVES", ("C=" + bbs + ";D=" + top + "/outside").c_str(), 1);
     packet.reserve(70000);
     for (int i = 0; i < 70000; ++i)
       packet += static_cast<char>((i * 7 + i / 256) & 0xFF);
     write(bbs + "/QWK_WORK/TVXDEMO.QWK", packet);
-  }
-  void TearDown() override {
-    if (oldDrives.empty())
-      unsetenv("TVX_DRIVES");
-    else
-      setenv("TVX_DRIVES", oldDrives.c_str(), 1);
-    std::filesystem::remove_all(top);
   }
   static void write(const std::string &path, const std::string &bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -126,9 +113,10 @@ protected:
     return value;
   }
 
-  std::string top;
-  std::string bbs;
-  std::string oldDrives;
+  TempFolder folder_{"tvx-transfer"};
+  std::string top = folder_.path();
+  std::string bbs = top + "/bbs";
+  DriveMapping drives_{bbs, "D=" + top + "/outside"};
   std::string packet;
 };
 
