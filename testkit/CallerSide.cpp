@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "testkit/Program.h"
 #include "testkit/TelnetTestClient.h"
 
 namespace CallerSide {
@@ -63,15 +64,7 @@ int runOnTheLine(TelnetTestClient &client, const std::string &folder,
 }
 
 std::string commandOutput(const std::string &command) {
-  std::string output;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return output;
-  char buffer[512];
-  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-    output.append(buffer, n);
-  pclose(pipe);
-  return output;
+  return runShell(command).output;
 }
 
 } // namespace CallerSide

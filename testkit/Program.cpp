@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 std::string buildDirectory() {
@@ -81,4 +82,18 @@ std::string programOutput(const std::vector<std::string> &words, int *exitCode, 
   if (exitCode != nullptr)
     *exitCode = code;
   return scratch.read("output");
+}
+
+ShellResult runShell(const std::string &commandLine) {
+  ShellResult result{-1, ""};
+  FILE *pipe = ::popen(commandLine.c_str(), "r");
+  if (pipe == nullptr)
+    return result;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    result.output.append(buffer, n);
+  int status = ::pclose(pipe);
+  result.code = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
 }

@@ -35,3 +35,11 @@ int runProgram(const std::vector<std::string> &words, const ProgramStart &how = 
 // Runs it with standard output to a file in a fresh folder: that output. exitCode gets the code.
 std::string programOutput(const std::vector<std::string> &words, int *exitCode = nullptr,
                           ProgramStart how = {});
+
+// A shell command line run to its end: its exit code (-1 when it did not end by exit) and its
+// standard output (standard error too where the line says 2>&1).
+struct ShellResult {
+  int code;
+  std::string output;
+};
+ShellResult runShell(const std::string &commandLine);

@@ -125,6 +125,16 @@ TEST(Program, OutputToADescriptor) {
   EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), "through the pipe\n");
 }
 
+TEST(Program, AShellLineGivesItsCodeAndOutput) {
+  ShellResult both = runShell("echo out; echo err >&2; exit 4");
+  EXPECT_EQ(both.code, 4);
+  EXPECT_EQ(both.output, "out\n");
+  ShellResult joined = runShell("(echo out; echo err >&2) 2>&1");
+  EXPECT_EQ(joined.code, 0);
+  EXPECT_EQ(joined.output, "out\nerr\n");
+  EXPECT_EQ(runShell("kill -9 $$").code, -1);
+}
+
 TEST(DemoBoard, IsMadeByInitAndReadsItsUsersBack) {
   DemoBoard board;
   ASSERT_TRUE(board.create());
