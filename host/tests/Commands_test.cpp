@@ -6,30 +6,16 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
+
+#include "testkit/Program.h"
 
 namespace {
 
-struct Result {
-  int code;
-  std::string output;
-};
+using Result = ShellResult;
 
+// tvxhost with the words (as the shell reads them), its standard output and error together.
 Result tvxhost(const std::string &words) {
-  const char *build = std::getenv("TVX_BUILD_DIR");
-  std::string command =
-      std::string("'").append(build != nullptr ? build : ".") + "/host/tvxhost' " + words + " 2>&1";
-  Result result{-1, ""};
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    result.output.append(buffer, n);
-  int status = pclose(pipe);
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return runShell("'" + hostProgram() + "' " + words + " 2>&1");
 }
 
 // The listing line of a command in tvxhost --help, or "".

@@ -5,6 +5,8 @@
 #include "host/services/MemoryUserStore.h"
 #include "host/services/Session.h"
 #include "host/terminal/ScriptedTerminal.h"
+#include "testkit/Program.h"
+#include "testkit/TempDrive.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +21,7 @@
 class HostFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tvxhost-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    setenv("TVX_DRIVES", ("C=" + folder).c_str(), 1);
+    ASSERT_FALSE(folder.empty());
     users.add("Sysop", 255);
     users.add("Ann Lee", 20);
   }
@@ -31,13 +30,6 @@ protected:
     terminal.reset();
     if (capture != nullptr)
       std::fclose(capture);
-    std::string command = "rm -rf '" + folder + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-
-  static std::string modulePath(const std::string &name) {
-    const char *build = std::getenv("TVX_BUILD_DIR");
-    return std::string(build != nullptr ? build : ".") + "/modules/" + name + ".so";
   }
 
   // A new session for the user of record number, with these keys.
@@ -83,7 +75,8 @@ protected:
     return lines;
   }
 
-  std::string folder;
+  TempDrive drive_{"tvxhost-test"};
+  std::string folder = drive_.path();
   MemoryUserStore users;
   ManualClock clock;
   Palette palette;

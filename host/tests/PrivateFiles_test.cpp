@@ -11,28 +11,16 @@
 #include <fstream>
 #include <string>
 
+#include "testkit/Program.h"
+#include "testkit/TempFolder.h"
+
 namespace {
 
-struct Result {
-  int code;
-  std::string output;
-};
+using Result = ShellResult;
 
+// tvxhost with the words (as the shell reads them), its standard output and error together.
 Result tvxhost(const std::string &words) {
-  const char *build = std::getenv("TVX_BUILD_DIR");
-  std::string command =
-      std::string("'").append(build != nullptr ? build : ".") + "/host/tvxhost' " + words + " 2>&1";
-  Result result{-1, ""};
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    result.output.append(buffer, n);
-  int status = pclose(pipe);
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return runShell("'" + hostProgram() + "' " + words + " 2>&1");
 }
 
 int modeOf(const std::string &path) {
@@ -43,17 +31,12 @@ int modeOf(const std::string &path) {
 class PrivateFiles : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tvx-private-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(root_.empty());
     saved_ = umask(022); // a usual shell: what it makes is readable by everyone
   }
-  void TearDown() override {
-    umask(saved_);
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  std::string root_;
+  void TearDown() override { umask(saved_); }
+  TempFolder folder_{"tvx-private"};
+  std::string root_ = folder_.path();
   mode_t saved_ = 0;
 };
 

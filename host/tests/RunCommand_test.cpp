@@ -9,55 +9,40 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "testkit/Program.h"
+#include "testkit/TempFolder.h"
+
 namespace {
 
 std::string build() {
-  const char *directory = std::getenv("TVX_BUILD_DIR");
-  return directory != nullptr ? directory : ".";
+  return buildDirectory();
 }
 
 std::string readFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return readWholeFile(path);
 }
 
-struct Result {
-  int code;
-  std::string output; // standard output and error
-};
+using Result = ShellResult; // standard output and error
 
 class RunCommand : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tvxhost-run-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    ASSERT_FALSE(folder.empty());
     bbs = folder + "/bbs";
     Result made = host("init '" + bbs + "'");
     ASSERT_EQ(made.code, 0) << made.output;
   }
-  void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0); }
 
   // Runs tvxhost with the words, in the folder from when one is given.
   Result host(const std::string &words, const std::string &from = "") {
-    std::string command = (from.empty() ? "" : "cd '" + from + "' && ") + "'" + build() +
-                          "/host/tvxhost' " + words + " 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    Result result{-1, ""};
-    if (pipe == nullptr)
-      return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      result.output.append(buffer, n);
-    int status = pclose(pipe);
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return runShell((from.empty() ? "" : "cd '" + from + "' && ") + "'" + hostProgram() + "' " +
+                    words + " 2>&1");
   }
 
   std::string probe() const { return "'" + build() + "/modules/host_probe.so'"; }
 
-  std::string folder;
+  TempFolder scratch_{"tvxhost-run"};
+  std::string folder = scratch_.path();
   std::string bbs;
 };
 

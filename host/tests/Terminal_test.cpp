@@ -4,6 +4,7 @@
 #include "host/terminal/Palette.h"
 #include "host/terminal/ScreenModel.h"
 #include "host/terminal/ScriptedTerminal.h"
+#include "testkit/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +42,8 @@ TEST(AnsiTranslator, ControlBytesBecomeAnsi) {
 }
 
 TEST(Palette, FileChangesOnlyTheCodesItNames) {
-  char path[] = "/tmp/tvx-palette-XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  TempFolder folder("tvx-palette");
+  std::string path = folder.file("palette");
   std::ofstream(path) << "# house colours\n1=0x1F\n0x12 = 78\n8=0x0F\n9\nnonsense=3\n";
   Palette palette;
   uint8_t before = palette.attribute(2);
@@ -53,7 +52,7 @@ TEST(Palette, FileChangesOnlyTheCodesItNames) {
   EXPECT_EQ(palette.attribute(0x12), 78);
   EXPECT_EQ(palette.attribute(2), before);
   EXPECT_EQ(palette.attribute(8), 0x07); // not a colour code
-  std::remove(path);
+  std::remove(path.c_str());
   EXPECT_FALSE(palette.load(path));
   EXPECT_EQ(palette.attribute(1), 0x1F);
 }
