@@ -20,7 +20,7 @@
 #include "host/storage/users/CallerLogWriter.h"
 #include "host/storage/users/LevelFile.h"
 #include "host/storage/users/UserBase.h"
-#include "host/tests/TestFolder.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ BbsUser fullUser() {
 }
 
 TEST(RecordViewsTest, EveryUserFieldLiesAtItsPlaceInTheUserFile) {
-  TestFolder folder;
+  TempFolder folder;
   UserBase users{BbsFolder(folder.path())};
   BbsUser sysop;
   sysop.setName("Sysop");
@@ -134,7 +134,7 @@ TEST(RecordViewsTest, EveryUserFieldLiesAtItsPlaceInTheUserFile) {
 }
 
 TEST(RecordViewsTest, TheExtensionRecordRepeatsTheMirroredFieldsAtItsOwnPlaces) {
-  TestFolder folder;
+  TempFolder folder;
   UserBase users{BbsFolder(folder.path())};
   ASSERT_EQ(users.add(fullUser()), 0);
 
@@ -166,7 +166,7 @@ TEST(RecordViewsTest, TheExtensionRecordRepeatsTheMirroredFieldsAtItsOwnPlaces) 
 }
 
 TEST(RecordViewsTest, CallerLogRecordsLieAtTheirPlacesInTheLog) {
-  TestFolder folder;
+  TempFolder folder;
   std::string path = folder.file(BbsFolder::callerLogFile);
   CallerLogRecord call;
   call.setDate(21, 12, 2026);
