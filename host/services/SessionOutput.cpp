@@ -56,9 +56,13 @@ void Session::flushOutput() {
 
 void Session::toTerminal(const std::string &bytes) {
   // Raw output is the plug-in's own business (RIPscrip, ANSI screens it means to send).
-  const std::string &out = plainTerminal && !rawMode ? plainFilter.filter(bytes) : bytes;
-  if (!out.empty() && !terminal.write(out))
+  if (plainTerminal && !rawMode) {
+    std::string out = plainFilter.filter(bytes);
+    if (!out.empty() && !terminal.write(out))
+      endSession(SessionEnd::HangUp);
+  } else if (!bytes.empty() && !terminal.write(bytes)) {
     endSession(SessionEnd::HangUp);
+  }
 }
 
 void Session::deliver(const std::string &bytes) {
@@ -213,6 +217,16 @@ int16_t Session::showFile(const char *name) {
       atEnd = true;
     }
     text.clear();
+    if (!rawMode && !heldCr && capture == nullptr && !keepScreen && !plainTerminal && size > 0 &&
+        block[size - 1] != '\r' && translator.keepsCrLfText(block.data(), size)) {
+      // The block would come back from cutting its CRs and translating as it stands, and no
+      // capture, kept screen or filter wants the cut form: it goes to the terminal whole.
+      if (outputGoesOn(size)) {
+        text.assign(block.data(), size);
+        toTerminal(text);
+      }
+      continue;
+    }
     if (rawMode) {
       text.assign(block.data(), size);
     } else {

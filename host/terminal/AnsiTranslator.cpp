@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 std::string AnsiTranslator::colour(uint8_t attribute) const {
@@ -29,10 +29,73 @@ struct PassTable {
 };
 const PassTable passTable;
 
-// The first byte from `from` on that does not pass, or size. Sixteen bytes at a time where the
-// processor has SSE2 (every x86-64): a screen holds an ESC every few dozen bytes, so the runs
-// are short and a byte-by-byte look would cost more than the copying.
+#if defined(__x86_64__)
+// Thirty-two bytes at a time where the processor has AVX2: up to the first byte that does not
+// pass, or to where fewer than 32 bytes are left.
+__attribute__((target("avx2"))) size_t skipPassingWide(const char *data, size_t from, size_t size,
+                                                       bool utf8) {
+  const __m256i space = _mm256_set1_epi8(0x20);
+  const __m256i escape = _mm256_set1_epi8(0x1B);
+  const __m256i carriageReturn = _mm256_set1_epi8(0x0D);
+  const __m256i backspace = _mm256_set1_epi8(0x08);
+  const __m256i del = _mm256_set1_epi8(0x7F);
+  for (; from + 32 <= size; from += 32) {
+    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + from));
+    __m256i printable = _mm256_cmpeq_epi8(_mm256_max_epu8(bytes, space), bytes);
+    __m256i high = utf8 ? _mm256_cmpeq_epi8(_mm256_max_epu8(bytes, del), bytes)
+                        : _mm256_cmpeq_epi8(bytes, del);
+    __m256i controls = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, escape), _mm256_cmpeq_epi8(bytes, carriageReturn)),
+        _mm256_cmpeq_epi8(bytes, backspace));
+    __m256i pass = _mm256_or_si256(_mm256_andnot_si256(high, printable), controls);
+    unsigned stops = ~static_cast<unsigned>(_mm256_movemask_epi8(pass));
+    if (stops != 0)
+      return from + static_cast<size_t>(__builtin_ctz(stops));
+  }
+  return from;
+}
+
+// keepsCrLfText's look at 32 bytes at a time from `from` (at least 1): false at the first byte
+// that does not pass and is no line feed after a carriage return; else true with `from` where
+// fewer than 32 bytes are left.
+__attribute__((target("avx2"))) bool keptWide(const char *data, size_t &from, size_t size,
+                                              bool utf8) {
+  const __m256i space = _mm256_set1_epi8(0x20);
+  const __m256i escape = _mm256_set1_epi8(0x1B);
+  const __m256i carriageReturn = _mm256_set1_epi8(0x0D);
+  const __m256i lineFeed = _mm256_set1_epi8(0x0A);
+  const __m256i backspace = _mm256_set1_epi8(0x08);
+  const __m256i del = _mm256_set1_epi8(0x7F);
+  for (; from + 32 <= size; from += 32) {
+    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + from));
+    __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + from - 1));
+    __m256i printable = _mm256_cmpeq_epi8(_mm256_max_epu8(bytes, space), bytes);
+    __m256i high = utf8 ? _mm256_cmpeq_epi8(_mm256_max_epu8(bytes, del), bytes)
+                        : _mm256_cmpeq_epi8(bytes, del);
+    __m256i controls = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, escape), _mm256_cmpeq_epi8(bytes, carriageReturn)),
+        _mm256_cmpeq_epi8(bytes, backspace));
+    __m256i lineEnds = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, lineFeed),
+                                        _mm256_cmpeq_epi8(before, carriageReturn));
+    __m256i kept =
+        _mm256_or_si256(_mm256_or_si256(_mm256_andnot_si256(high, printable), controls), lineEnds);
+    if (static_cast<unsigned>(_mm256_movemask_epi8(kept)) != 0xFFFFFFFFu)
+      return false;
+  }
+  return true;
+}
+
+const bool hasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+// The first byte from `from` on that does not pass, or size. Many bytes at a time (AVX2 or
+// SSE2, which every x86-64 has): a screen holds an ESC every few dozen bytes, so a look at each
+// byte would cost more than the copying.
 size_t nextToLookAt(const char *data, size_t from, size_t size, bool utf8, const bool *passes) {
+#if defined(__x86_64__)
+  if (hasAvx2)
+    from = skipPassingWide(data, from, size, utf8);
+#endif
 #if defined(__SSE2__)
   const __m128i space = _mm_set1_epi8(0x20);
   const __m128i escape = _mm_set1_epi8(0x1B);
@@ -92,4 +155,24 @@ std::string AnsiTranslator::translate(const std::string &bytes) const {
     }
   }
   return out;
+}
+
+bool AnsiTranslator::keepsCrLfText(const char *bytes, size_t size) const {
+  const bool utf8 = characterSet == CharacterSet::Utf8;
+  const bool *passes = passTable.passes[utf8 ? 1 : 0];
+  if (size == 0)
+    return true;
+  if (!passes[static_cast<unsigned char>(bytes[0])])
+    return false;
+  size_t at = 1;
+#if defined(__x86_64__)
+  // A screen block is checked whole: its line ends are no stops here.
+  if (hasAvx2 && !keptWide(bytes, at, size, utf8))
+    return false;
+#endif
+  for (at = nextToLookAt(bytes, at, size, utf8, passes); at < size;
+       at = nextToLookAt(bytes, at + 1, size, utf8, passes))
+    if (bytes[at] != '\n' || bytes[at - 1] != '\r')
+      return false;
+  return true;
 }

@@ -6,6 +6,7 @@
 // the session's business and never reaches the translator.
 #include "host/terminal/Palette.h"
 
+#include <cstddef>
 #include <string>
 
 enum class CharacterSet { Cp437, Utf8 };
@@ -16,6 +17,10 @@ public:
       : palette(palette), characterSet(characterSet) {}
 
   std::string translate(const std::string &bytes) const;
+  // True when every byte of the text would go out as it is but its line feeds, and every line
+  // feed follows a carriage return: such a text with the CR of each CR LF left out (as screen
+  // files are sent) translates back to the text itself.
+  bool keepsCrLfText(const char *bytes, size_t size) const;
   // The sequence that selects a PC text attribute.
   std::string colour(uint8_t attribute) const;
   std::string clearScreen() const { return "\x1b[2J\x1b[H"; }

@@ -30,4 +30,46 @@ TEST(AnsiTranslator, EveryByteTranslatesTheSameAloneAndInsideLongText) {
   }
 }
 
+// keepsCrLfText tells the texts that come back from translation as they stand once the CR of
+// each CR LF is cut, so that a screen file's block can go out whole.
+TEST(AnsiTranslator, TellsTheTextsThatTranslateBackToThemselvesWithoutTheirCrs) {
+  Palette palette;
+  const struct {
+    std::string text;
+    bool cp437;
+    bool utf8;
+  } cases[] = {
+      {"plain text\r\nnext line\r\n", true, true},
+      {"\x1b[1;33m\xc9\xcd\xbb\x1b[0m\r\n", true, false}, // CP437 frames go raw only
+      {"a lone line feed\n", false, false},
+      {"\nat the start", false, false},
+      {"a lone CR\rstays\b", true, true},
+      {"colour \x03"
+       "code\r\n",
+       false, false},
+      {"clear \x0c", false, false},
+      {"a tab\t", false, false},
+      {"delete \x7f", false, false},
+      {std::string(15, 'a') + "\r\n" + std::string(20, 'b'), true, true}, // CR LF over a block
+      {std::string(16, 'a') + "\n" + std::string(20, 'b'), false, false},
+      {std::string(40, 'a') + "\x01", false, false},
+  };
+  AnsiTranslator cp437(palette, CharacterSet::Cp437);
+  AnsiTranslator utf8(palette, CharacterSet::Utf8);
+  for (const auto &c : cases) {
+    EXPECT_EQ(cp437.keepsCrLfText(c.text.data(), c.text.size()), c.cp437) << c.text;
+    EXPECT_EQ(utf8.keepsCrLfText(c.text.data(), c.text.size()), c.utf8) << c.text;
+    // What it says holds: cut and translated, the text comes back.
+    for (const AnsiTranslator *translator : {&cp437, &utf8}) {
+      if (!translator->keepsCrLfText(c.text.data(), c.text.size()))
+        continue;
+      std::string cut;
+      for (size_t i = 0; i < c.text.size(); ++i)
+        if (!(c.text[i] == '\r' && i + 1 < c.text.size() && c.text[i + 1] == '\n'))
+          cut += c.text[i];
+      EXPECT_EQ(translator->translate(cut), c.text);
+    }
+  }
+}
+
 } // namespace

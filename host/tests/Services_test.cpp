@@ -307,4 +307,42 @@ TEST_F(Services, ALongScreenFileKeepsItsLineEndsAcrossBlocks) {
   }
 }
 
+// Where nothing wants the host's form of a screen (no capture, no kept screen, as on a telnet
+// node), blocks that translate back to themselves go out whole: the caller gets the same bytes
+// as when every block is cut and translated.
+TEST_F(Services, AScreenSentWholeReachesTheCallerAsTheTranslatedOne) {
+  ASSERT_EQ(mkdir((folder + "/Screens").c_str(), 0755), 0);
+  const size_t block = 64 * 1024;
+  std::string frames;
+  while (frames.size() < 3 * block)
+    frames += "\x1b[1;33m\xc9\xcd\xcd\xbb\x1b[0;36m The quick brown fox \xb0\xb1\xdb\x1b[37m\r\n";
+  const std::string files[] = {
+      frames,
+      frames.substr(0, block - 1) + "\r\n" + frames, // a CR LF cut by the block's end
+      frames.substr(0, block - 1) + "\n" + frames,   // a lone line feed at its start
+      frames +
+          "a lone\nline feed\r\n\x03"
+          "colour\r\n" +
+          frames, // blocks to translate
+      std::string(block - 1, 'a') + "\r" + std::string(block, 'b') + "\r\x1a\nafter",
+      frames.substr(0, 2 * block) + "\x1a" + frames,
+  };
+  for (CharacterSet characters : {CharacterSet::Cp437, CharacterSet::Utf8})
+    for (const std::string &file : files) {
+      std::ofstream(folder + "/Screens/LONG.ASC", std::ios::binary | std::ios::trunc) << file;
+      start("", 1, characters).showFile("LONG");
+      std::string translated = terminal->written();
+      Session &s = start("", 1, characters);
+      s.setCapture(nullptr);
+      s.setScreenKept(false);
+      EXPECT_EQ(s.showFile("LONG"), 1);
+      std::string sent = terminal->written();
+      EXPECT_EQ(sent.size(), translated.size());
+      EXPECT_TRUE(sent == translated)
+          << "the screen differs from byte "
+          << std::mismatch(sent.begin(), sent.end(), translated.begin(), translated.end()).first -
+                 sent.begin();
+    }
+}
+
 } // namespace
