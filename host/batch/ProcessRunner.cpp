@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -28,6 +29,17 @@ void giveTerminal(int fd, pid_t group) {
   sigprocmask(SIG_BLOCK, &block, &old);
   tcsetpgrp(fd, group);
   sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+// Waits up to milliseconds for the child to end, returning as soon as it has; false when the
+// kernel offers no process descriptor to wait on.
+bool waitForExit(pid_t child, int milliseconds) {
+  int descriptor = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+  if (descriptor < 0)
+    return false;
+  pollfd entry = {descriptor, POLLIN, 0};
+  poll(&entry, 1, milliseconds);
+  close(descriptor);
+  return true;
 }
 } // namespace
 
@@ -132,7 +144,7 @@ ProcessRunner::Result ProcessRunner::run(const std::vector<std::string> &argv,
           open = false;
         }
       }
-    } else {
+    } else if (!waitForExit(child, 20)) {
       usleep(20000);
     }
     pid_t done = waitpid(child, &status, WNOHANG);
