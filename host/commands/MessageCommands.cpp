@@ -49,7 +49,7 @@ struct Words {
 Words parseWords(int argc, char **argv, std::set<std::string> valueOptions) {
   CommandLine line(
       argc, argv,
-      {std::move(valueOptions), {"help", "text", "utf8", "cp437"}, {{"-h", "help"}}, false});
+      {std::move(valueOptions), {"help", "text", "utf8", "cp437"}, {{"-h", "help"}}, false, {}});
   Words words;
   words.options = line.values();
   words.plain = line.words();

@@ -140,7 +140,8 @@ const CommandLine::Grammar grammar = {{"dir", "user", "user-number", "keys", "ke
                                        "page-length", "node", "transfer-folder"},
                                       {"help", "cp437", "utf8", "quiet", "rip"},
                                       {{"-h", "help"}, {"--capture", "output"}, {"--raw", "cp437"}},
-                                      true};
+                                      true,
+                                      {}};
 
 int needsValue(const CommandLine::Given &option) {
   return badWords(option.word + " needs " + needs.at(option.name));

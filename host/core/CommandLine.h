@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +14,14 @@
 // the module's own).
 class CommandLine {
 public:
+  // What a word of the command line is. An option's name that is no option of the grammar is
+  // reported as unknown; a fault is reported with its own text.
+  struct Spelling {
+    enum class Kind { Word, Option, Fault } kind = Kind::Word;
+    std::string name;  // the option's name, or the fault's text
+    std::string value; // a value written into the word
+    bool hasValue = false;
+  };
   struct Grammar {
     std::set<std::string> valueOptions;
     std::set<std::string> switches;
@@ -20,6 +29,9 @@ public:
     std::map<std::string, std::string> aliases;
     // The first word ends the options: every word after it is a word.
     bool firstWordEndsOptions = false;
+    // Reads the words of another style of options (the door kits' -D PATH, /N3); unset: the
+    // "--name" style above.
+    std::function<Spelling(const std::string &word)> spelling;
   };
   // An option as given: its name, its value (empty for a switch) and the word that named it.
   struct Given {

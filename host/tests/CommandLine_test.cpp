@@ -17,7 +17,7 @@ CommandLine parse(std::vector<std::string> words, const CommandLine::Grammar &gr
 }
 
 const CommandLine::Grammar grammar = {
-    {"dir", "node"}, {"help", "quiet"}, {{"-h", "help"}, {"--folder", "dir"}}, false};
+    {"dir", "node"}, {"help", "quiet"}, {{"-h", "help"}, {"--folder", "dir"}}, false, {}};
 
 TEST(CommandLine, OptionsSwitchesAndWordsInOrder) {
   CommandLine line =
@@ -31,7 +31,7 @@ TEST(CommandLine, OptionsSwitchesAndWordsInOrder) {
   EXPECT_EQ(line.words(), (std::vector<std::string>{"one", "two"}));
   ASSERT_EQ(line.given().size(), 4u);
   EXPECT_EQ(line.given()[0].value, "a");
-  EXPECT_EQ(line.given()[1].word, "--node");
+  EXPECT_EQ(line.given()[1].word, "--node=3");
   EXPECT_EQ(line.given()[3].value, "b");
 }
 
@@ -42,7 +42,7 @@ TEST(CommandLine, OtherSpellingsStandForTheirOption) {
   EXPECT_EQ(line.value("dir"), "x");
   EXPECT_EQ(line.given()[1].word, "--folder");
   // Without the spelling, a short word is a word.
-  CommandLine plain = parse({"-h"}, {{"dir"}, {"help"}, {}, false});
+  CommandLine plain = parse({"-h"}, {{"dir"}, {"help"}, {}, false, {}});
   EXPECT_FALSE(plain.has("help"));
   EXPECT_EQ(plain.words(), (std::vector<std::string>{"-h"}));
 }

@@ -256,7 +256,7 @@ TEST_F(RunCommand, ClearMessagesForWhatIsMissingOrWrong) {
       {"run --dir '" + bbs + "' --capture", 2, "tvxhost run: --capture needs a file\n"},
       {"run --dir '" + bbs + "' --node 0 " + probe(), 2, "--node needs a number from 1 to 255\n"},
       {"run --dir '" + bbs + "' --page-length=x " + probe(), 2,
-       "--page-length needs a number of lines\n"},
+       "--page-length=x needs a number of lines\n"},
       {"run --dir '" + bbs + "' --user Sysop --user-number 1 " + probe(), 2,
        "give --user or --user-number, not both"},
       {"run --dir '" + bbs + "' --quiet=yes " + probe(), 2, "unknown option --quiet=yes"},

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "host/core/BbsFolder.h"
+#include "host/core/CommandLine.h"
 
 namespace {
 
@@ -129,6 +130,45 @@ Option identify(const std::string &word, std::string &joined, bool &hasJoined) {
   return Option::None;
 }
 
+// The option's name on the command line parser.
+const char *nameOf(Option option) {
+  for (const Name &full : fullNames)
+    if (full.option == option)
+      return full.text;
+  return "";
+}
+
+Option optionNamed(const std::string &name) {
+  for (const Name &full : fullNames)
+    if (name == full.text)
+      return full.option;
+  return Option::None;
+}
+
+// A word as the door kits write it. The first word that is no option is the module; a word with
+// "/" that names no option is one too (a module path).
+CommandLine::Spelling doorSpelling(const std::string &word) {
+  using Kind = CommandLine::Spelling::Kind;
+  if (word.empty() || (word[0] != '-' && word[0] != '/') || word == "--")
+    return {};
+  CommandLine::Spelling spelling;
+  Option option = identify(word, spelling.value, spelling.hasValue);
+  if (option == Option::None && word[0] == '/')
+    return {};
+  if (option != Option::None && !takesValue(option) && spelling.hasValue)
+    return {Kind::Fault, word + " takes no value", "", false};
+  spelling.kind = Kind::Option;
+  spelling.name = nameOf(option); // none: reported as an unknown option
+  return spelling;
+}
+
+const CommandLine::Grammar grammar = {
+    {"DIR", "DROPFILE", "NODE", "SOCKET", "PORT", "MAXTIME", "IDLE"},
+    {"LOCAL", "CP437", "UTF8", "HELP"},
+    {},
+    true,
+    &doorSpelling};
+
 } // namespace
 
 const char *DoorOptions::usage() {
@@ -136,43 +176,11 @@ const char *DoorOptions::usage() {
 }
 
 bool DoorOptions::parse(int argc, char **argv, DoorOptions &options, std::string &error) {
-  bool moduleNext = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string word = argv[i];
-    if (!options.module.empty()) {
-      options.words.push_back(word);
-      continue;
-    }
-    if (moduleNext || word.empty() || (word[0] != '-' && word[0] != '/')) {
-      options.module = word;
-      continue;
-    }
-    if (word == "--") {
-      moduleNext = true;
-      continue;
-    }
-    std::string value;
-    bool hasValue = false;
-    Option option = identify(word, value, hasValue);
-    if (option == Option::None) {
-      if (word[0] == '/') {
-        options.module = word;
-        continue;
-      }
-      error = "unknown option " + word;
-      return false;
-    }
-    if (takesValue(option) && !hasValue) {
-      if (i + 1 >= argc) {
-        error = word + " needs a value";
-        return false;
-      }
-      value = argv[++i];
-    } else if (!takesValue(option) && hasValue) {
-      error = word + " takes no value";
-      return false;
-    }
-    switch (option) {
+  CommandLine line(argc, argv, grammar);
+  for (const CommandLine::Given &given : line.given()) {
+    const std::string &word = given.word;
+    const std::string &value = given.value;
+    switch (optionNamed(given.name)) {
     case Option::Dir:
       options.directory = BbsFolder::absolute(value);
       break;
@@ -224,6 +232,14 @@ bool DoorOptions::parse(int argc, char **argv, DoorOptions &options, std::string
     case Option::None:
       break;
     }
+  }
+  if (!line.isValid()) {
+    error = line.error();
+    return false;
+  }
+  if (!line.words().empty()) {
+    options.module = line.words().front();
+    options.words.assign(line.words().begin() + 1, line.words().end());
   }
   if (options.directory.empty()) {
     error = "--dir DIR is missing";

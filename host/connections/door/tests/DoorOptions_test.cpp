@@ -150,6 +150,29 @@ TEST(DoorOptions, BadWordsAreNamed) {
   }
 }
 
+TEST(DoorOptions, BadWordsGetTheirSentence) {
+  struct Case {
+    std::vector<std::string> words;
+    const char *error;
+  } cases[] = {
+      {{"--dir", "/b", "-X", "m"}, "unknown option -X"},
+      {{"--dir", "/b", "-X", "--help"}, "unknown option -X"},
+      {{"--dir", "/b", "-D"}, "-D needs a value"},
+      {{"--dir", "/b", "--local=yes", "m"}, "--local=yes takes no value"},
+      {{"--dir", "/b", "/N0", "m"}, "/N0 needs a node number from 1 to 65535"},
+      {{"--dir", "/b", "--node=0", "m"}, "--node=0 needs a node number from 1 to 65535"},
+      {{"--dir", "/b", "-handle", "x", "m"}, "-handle needs a socket descriptor number"},
+      {{"--dir", "/b", "-MAXTIME", "0", "m"}, "-MAXTIME needs minutes from 1 to 1440"},
+      {{"--dir", "/b", "--", "--dir"}, ""},
+  };
+  for (const Case &c : cases) {
+    DoorOptions options;
+    std::string error;
+    EXPECT_EQ(parse(c.words, options, error), *c.error == 0) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 TEST(DoorOptions, ARelativeFolderIsResolvedOnce) {
   DoorOptions options;
   std::string error;
