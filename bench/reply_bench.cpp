@@ -5,7 +5,8 @@
 // in one transaction. Both start from the same copy of the message base. Goal: the import at
 // most 1.0 times the script. The best of a few runs of each, alternating.
 //
-//   reply_bench [--host PATH] [--repeats N] [--replies N]
+//   reply_bench [--host PATH] [--repeats N] [--replies N] [--keep]
+// --keep leaves the BBS folder (with Messages.pristine, the base before an import) in place.
 // Exit code 0 when the goal holds, 1 when it does not, 2 when a run fails.
 #include "bench/lastcall_bench_support.h"
 
@@ -73,7 +74,7 @@ double seconds(std::chrono::steady_clock::time_point start) {
 
 int main(int argc, char **argv) {
   if (bench::helpAsked(argc, argv,
-                       "usage: reply_bench [--host PATH] [--repeats N] [--replies N]\n"
+                       "usage: reply_bench [--host PATH] [--repeats N] [--replies N] [--keep]\n"
                        "Times the mail door's upload and import of a reply packet through tvxhost\n"
                        "run against sqlite3 posting the same rows in one transaction.\n"))
     return 0;
@@ -157,6 +158,12 @@ int main(int argc, char **argv) {
   std::printf("sqlite3 script posting the same rows in one transaction (%ld stored): %.3f s\n",
               posted, reference);
   std::printf("ratio %.2f x (goal <= 1.0): %s\n", ratio, ok ? "ok" : "MISSED");
-  std::filesystem::remove_all(bbs);
+  bool keep = false;
+  for (int i = 1; i < argc; ++i)
+    keep = keep || std::strcmp(argv[i], "--keep") == 0;
+  if (keep)
+    std::printf("kept %s\n", bbs.c_str());
+  else
+    std::filesystem::remove_all(bbs);
   return ok ? 0 : 1;
 }

@@ -149,9 +149,12 @@ int16_t Session::fuzzyMatch(const char *text, const char *pattern, int16_t perce
 
 int16_t Session::runFunction(int16_t number, const char *option) {
   // Programs and transfers may talk to the caller themselves: what the plug-in sent goes first,
-  // and what it posted is stored.
-  endPosts(true);
-  flushOutput();
+  // and what it posted is stored. The duplicate check of the next post runs nothing: the posts
+  // stay in their batch (a reply import asks for it before every reply).
+  if (number != HostCall::functionSkipDuplicatePost) {
+    endPosts(true);
+    flushOutput();
+  }
   return HostFunctions::run(*this, number, option);
 }
 

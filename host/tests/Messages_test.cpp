@@ -178,6 +178,25 @@ TEST_F(Messages, PostsInARowAreStoredTogetherBeforeTheNextKeyWait) {
   EXPECT_EQ(last.text, "reply");
 }
 
+// The duplicate check a reply import asks for before every reply keeps the posts in one batch,
+// and still finds a reply posted earlier in the same batch.
+TEST_F(Messages, TheDuplicateCheckBeforeEachPostKeepsThePostsTogether) {
+  Session &s = start("x");
+  s.messages = &base;
+  const struct {
+    const char *text;
+    int16_t posted;
+  } posts[] = {{"first", 4}, {"second", 5}, {"first", HostCall::postDuplicate}};
+  for (const auto &post : posts) {
+    EXPECT_EQ(s.runFunction(HostCall::functionSkipDuplicatePost, ""), 0);
+    s.setMessageText(post.text);
+    EXPECT_EQ(s.postMessage("Ann Lee", "All", "Re", 1, 0), post.posted) << post.text;
+  }
+  EXPECT_EQ(storedCount(folder + "/Messages.db"), 3) << "nothing is stored before the wait";
+  EXPECT_EQ(s.waitKey("X"), 'X');
+  EXPECT_EQ(storedCount(folder + "/Messages.db"), 5);
+}
+
 // A plug-in that returns has its posts stored; one ended by a hang-up in the middle of its posts
 // leaves the base as it was, and a later post starts afresh.
 // A connection that is gone from the start: output finds it out after a few lines.
