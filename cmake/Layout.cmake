@@ -134,14 +134,12 @@ function(tvx_layout_describe row test out)
   endif()
 endfunction()
 
-# Appends to the caller's variable TVX_LAYOUT_ERRORS one line for every #include "..." of a C++
-# file under ROOT that the map refuses, and one for every such file outside the map's folders.
-function(tvx_layout_check_includes root)
-  set(errors ${TVX_LAYOUT_ERRORS})
+# Sets OUT to the C++ files (.cpp, .h) of the tree in ROOT, relative to it: build trees (folders
+# that hold a CMakeCache.txt, or named build*), hidden folders and npm folders are no part of it.
+function(tvx_layout_files root out)
   file(GLOB entries RELATIVE ${root} LIST_DIRECTORIES true ${root}/*)
   set(files)
   foreach(entry IN LISTS entries)
-    # Build trees (any folder that holds a CMakeCache.txt) and hidden folders are no part of it.
     if(NOT IS_DIRECTORY ${root}/${entry} OR entry MATCHES "^(\\.|build|demo-bbs$|node_modules$)"
        OR EXISTS ${root}/${entry}/CMakeCache.txt)
       continue()
@@ -150,6 +148,14 @@ function(tvx_layout_check_includes root)
     list(APPEND files ${found})
   endforeach()
   list(FILTER files EXCLUDE REGEX "(^|/)node_modules/")
+  set(${out} "${files}" PARENT_SCOPE)
+endfunction()
+
+# Appends to the caller's variable TVX_LAYOUT_ERRORS one line for every #include "..." of a C++
+# file under ROOT that the map refuses, and one for every such file outside the map's folders.
+function(tvx_layout_check_includes root)
+  set(errors ${TVX_LAYOUT_ERRORS})
+  tvx_layout_files(${root} files)
   foreach(file IN LISTS files)
     tvx_layout_place(${file} from from_test)
     if(NOT from)
@@ -295,20 +301,57 @@ function(tvx_layout_check_links root)
   set(TVX_LAYOUT_ERRORS "${errors}" PARENT_SCOPE)
 endfunction()
 
+# Appends to TVX_LAYOUT_ERRORS one line for every .cpp file of the tree in ROOT that no target
+# compiles (a test file left out of its list would never run), but those named in UNBUILT
+# (relative to ROOT: sources that only some configurations build).
+function(tvx_layout_check_sources root)
+  cmake_parse_arguments(ARG "" "" "UNBUILT" ${ARGN})
+  set(errors ${TVX_LAYOUT_ERRORS})
+  tvx_layout_targets(${root} targets)
+  set(built)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      continue()
+    endif()
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "\\$<")
+        continue()
+      endif()
+      get_filename_component(source ${source} ABSOLUTE BASE_DIR ${dir})
+      list(APPEND built ${source})
+    endforeach()
+  endforeach()
+  tvx_layout_files(${root} files)
+  list(FILTER files INCLUDE REGEX "\\.cpp$")
+  foreach(file IN LISTS files)
+    if(NOT ${root}/${file} IN_LIST built AND NOT file IN_LIST ARG_UNBUILT)
+      list(APPEND errors "${file}: no target compiles it (add it to its CMakeLists.txt)")
+    endif()
+  endforeach()
+  set(TVX_LAYOUT_ERRORS "${errors}" PARENT_SCOPE)
+endfunction()
+
 function(tvx_layout_report)
   if(TVX_LAYOUT_ERRORS)
     list(JOIN TVX_LAYOUT_ERRORS "\n  " text)
-    message(FATAL_ERROR "layout: refused by the map in README.md (\"## Layout\"):\n  ${text}\n"
-                        "Move the code, or change the map in README.md if the layout changed.")
+    message(FATAL_ERROR "layout: the tree breaks its map (README.md, \"## Layout\"):\n  ${text}\n"
+                        "Move the code or list the file; change the map only if the layout "
+                        "itself changed.")
   endif()
 endfunction()
 
-# While configuring: the includes of the tree and the links of every target.
+# While configuring: the includes of the tree, the links of every target and the sources that no
+# target builds (UNBUILT names the ones that only some configurations build).
 function(tvx_layout_check root)
+  cmake_parse_arguments(ARG "" "" "UNBUILT" ${ARGN})
   tvx_layout_read(${root}/README.md)
   set(TVX_LAYOUT_ERRORS)
   tvx_layout_check_includes(${root})
   tvx_layout_check_links(${root})
+  tvx_layout_check_sources(${root} UNBUILT ${ARG_UNBUILT})
   tvx_layout_report()
 endfunction()
 

@@ -114,10 +114,14 @@ string(REPLACE "| `tests/` |" "| `plug/` | again | `host/` |\n| `tests/` |" twic
 write_tree(twice MAP_VAR twice)
 expect_includes(twice "names plug/ twice in its map")
 
-# Links: a project of interface libraries, one a folder, configured with the check.
-function(expect_links name plug_links expect)
+# Links and sources: a project of interface libraries, one a folder, configured with the check;
+# plug/Plug.cpp is a source of a target, STRAY a .cpp file of no target.
+function(expect_links name plug_links stray expect)
   set(root ${SCRATCH}/links_${name})
-  write_tree(links_${name})
+  write_tree(links_${name} FILES plug/Plug.cpp "int plug;")
+  if(stray)
+    file(WRITE ${root}/${stray} "int stray;\n")
+  endif()
   file(WRITE ${root}/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)
 project(LayoutFixture LANGUAGES NONE)
 add_subdirectory(base)
@@ -130,7 +134,8 @@ tvx_layout_check(\${CMAKE_SOURCE_DIR})
   file(WRITE ${root}/host/CMakeLists.txt
        "add_library(tvx_host INTERFACE)\ntarget_link_libraries(tvx_host INTERFACE tvx_base)\n")
   file(WRITE ${root}/plug/CMakeLists.txt
-       "add_library(tvx_plug INTERFACE)\ntarget_link_libraries(tvx_plug INTERFACE ${plug_links})\n")
+       "add_library(tvx_plug INTERFACE)\ntarget_link_libraries(tvx_plug INTERFACE ${plug_links})\n"
+       "add_custom_target(plug_sources SOURCES Plug.cpp)\n")
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${root} -B ${root}/build
                   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
   string(REGEX REPLACE "\n *" " " flat "${out}")
@@ -145,9 +150,13 @@ tvx_layout_check(\${CMAKE_SOURCE_DIR})
   endif()
   set(failures "${failures}" PARENT_SCOPE)
 endfunction()
-expect_links(allowed "tvx_base" PASS)
-expect_links(plug_host "tvx_base tvx_host" "target tvx_plug links tvx_host: plug/ may not use host/")
-expect_links(missing "tvx_base tvx_gone" "target tvx_plug links tvx_gone, which no folder of the build makes")
+expect_links(allowed "tvx_base" "" PASS)
+expect_links(plug_host "tvx_base tvx_host" ""
+             "target tvx_plug links tvx_host: plug/ may not use host/")
+expect_links(missing "tvx_base tvx_gone" ""
+             "target tvx_plug links tvx_gone, which no folder of the build makes")
+expect_links(unlisted "tvx_base" plug/tests/Forgotten_test.cpp
+             "plug/tests/Forgotten_test.cpp: no target compiles it")
 
 if(failures)
   list(JOIN failures "\n" text)
