@@ -56,7 +56,7 @@ endfunction()
 function(expect_includes name expect)
   execute_process(COMMAND ${CMAKE_COMMAND} -DTVX_LAYOUT_ROOT=${SCRATCH}/${name} -P ${LAYOUT}
                   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  string(REGEX REPLACE "\n *" " " flat "${out}")
+  string(REGEX REPLACE " *\n *" " " flat "${out}")
   if(expect STREQUAL "PASS")
     if(NOT result EQUAL 0)
       list(APPEND failures "${name}: refused, but the map allows it:\n${out}")
@@ -105,6 +105,49 @@ while(cases)
   expect_includes(${name} "${expect}")
 endwhile()
 
+# host/ with a map of its own for its code: core/ may use store/, not the other way round; its
+# tests keep to the map of the root only.
+set(HOST_MAP [=[
+# host
+
+## Where things live
+
+| folder | what lives there | may include |
+|---|---|---|
+| `Host.h` | the host's one header | - |
+| `store/` | storage | - |
+| `core/` | the core | store |
+| `main.cpp` | the commands | all of the above |
+| `tests/` | tests | any |
+]=])
+set(INNER_FILES
+  host/README.md "${HOST_MAP}"
+  host/store/Store.h "#include \"base/String.h\""
+  host/core/Core.cpp "#include \"host/store/Store.h\"\n#include \"Core.h\""
+  host/core/Core.h "#pragma once"
+  host/main.cpp "#include \"host/core/Core.h\"\n#include \"host/store/Store.h\""
+  host/store/tests/Store_test.cpp "#include \"host/core/Core.h\""
+  host/tests/Host_test.cpp "#include \"host/core/Core.h\"")
+function(expect_inner name expect)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DTVX_LAYOUT_ROOT=${SCRATCH}/${name} -DTVX_LAYOUT_INNER=host
+                  -P ${LAYOUT} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  string(REGEX REPLACE " *\n *" " " flat "${out}")
+  if(expect STREQUAL "PASS" AND NOT result EQUAL 0)
+    list(APPEND failures "${name}: refused, but host/README.md allows it:\n${out}")
+  elseif(NOT expect STREQUAL "PASS" AND result EQUAL 0)
+    list(APPEND failures "${name}: passed, but host/README.md refuses it")
+  elseif(NOT expect STREQUAL "PASS" AND NOT flat MATCHES "${expect}")
+    list(APPEND failures "${name}: refused without \"${expect}\":\n${out}")
+  endif()
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+write_tree(inner_allowed FILES ${ALLOWED} ${INNER_FILES})
+expect_inner(inner_allowed PASS)
+write_tree(inner_upward FILES ${ALLOWED} ${INNER_FILES} host/store/Bad.cpp "#include \"host/core/Core.h\"")
+expect_inner(inner_upward "host/store/Bad.cpp includes \"host/core/Core.h\": host/store/ may not use host/core/")
+write_tree(inner_unmapped FILES ${ALLOWED} ${INNER_FILES} host/loose/Loose.cpp "int loose;")
+expect_inner(inner_unmapped "host/loose/Loose.cpp is on no row of host/README.md")
+
 # A map that allows a folder it does not list, and a folder listed twice.
 string(REPLACE "| `plug2/` | another plug-in | `base/` |" "| `plug2/` | another plug-in | `bsae/` |"
        misspelt "${MAP}")
@@ -138,7 +181,7 @@ tvx_layout_check(\${CMAKE_SOURCE_DIR})
        "add_custom_target(plug_sources SOURCES Plug.cpp)\n")
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${root} -B ${root}/build
                   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  string(REGEX REPLACE "\n *" " " flat "${out}")
+  string(REGEX REPLACE " *\n *" " " flat "${out}")
   if(expect STREQUAL "PASS")
     if(NOT result EQUAL 0)
       list(APPEND failures "links ${name}: refused, but the map allows it:\n${out}")
