@@ -95,7 +95,11 @@ public:
   // Services (installed in the table; public so the trampolines reach them).
   int nextKey(); // -1 when none is left (and the caller is then hung up)
   void send(const std::string &bytes) { sent += bytes; }
-  void echo(const std::string &bytes) { echoed += bytes; }
+  // The host's own output; after a hang-up it reaches nobody, as under tvxhost.
+  void echo(const std::string &bytes) {
+    if (!hangUp)
+      echoed += bytes;
+  }
   void hangUpNow();
 
 private:
