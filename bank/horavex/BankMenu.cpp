@@ -9,8 +9,8 @@
 #include "bank/horavex/SysopMenu.h"
 #include "bank/horavex/Transfers.h"
 #include "bank/horavex/UserLists.h"
-#include "common/screen/Screen.h"
 #include "frame/HostServices.h"
+#include "frame/screen/Screen.h"
 
 namespace {
 

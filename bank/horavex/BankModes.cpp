@@ -5,8 +5,8 @@
 #include "bank/BankbookRecord.h"
 #include "bank/horavex/BankScreen.h"
 #include "bank/horavex/LoanOperations.h"
-#include "common/screen/Screen.h"
 #include "frame/HostServices.h"
+#include "frame/screen/Screen.h"
 
 void runCheckMode(BankSession &session) {
   printBankBanner();

@@ -1,8 +1,8 @@
 #include "bank/horavex/BankScreen.h"
 
 #include "bank/BankError.h"
-#include "common/screen/Screen.h"
 #include "frame/HostServices.h"
+#include "frame/screen/Screen.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "bank/Bankbook.h"
 #include "bank/BankbookText.h"
 #include "bank/horavex/BankScreen.h"
-#include "common/screen/Screen.h"
 #include "frame/HostServices.h"
+#include "frame/screen/Screen.h"
 
 namespace {
 

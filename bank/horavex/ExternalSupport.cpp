@@ -12,9 +12,9 @@
 #include "common/HostUserRecord.h"
 #include "common/PendingWrites.h"
 #include "common/UserIndexFile.h"
-#include "common/screen/LibraryError.h"
-#include "common/screen/Screen.h"
 #include "frame/HostServices.h"
+#include "frame/screen/LibraryError.h"
+#include "frame/screen/Screen.h"
 
 namespace {
 

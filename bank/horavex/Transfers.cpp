@@ -8,9 +8,9 @@
 #include "bank/horavex/BankScreen.h"
 #include "bank/horavex/UserLists.h"
 #include "common/HostUserRecord.h"
-#include "common/screen/MessageWriter.h"
-#include "common/screen/Screen.h"
 #include "frame/HostServices.h"
+#include "frame/screen/MessageWriter.h"
+#include "frame/screen/Screen.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "bank/DateOrder.h"
 #include "common/HostUserRecord.h"
 #include "common/UserFile.h"
-#include "common/screen/Screen.h"
 #include "frame/HostServices.h"
+#include "frame/screen/Screen.h"
 
 namespace {
 

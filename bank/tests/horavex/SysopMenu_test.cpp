@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "BankFixture.h"
-#include "common/screen/tests/FakeMessageBase.h"
+#include "frame/screen/tests/FakeMessageBase.h"
 #include "testkit/Environment.h"
 #include "testkit/TempFolder.h"
 

@@ -2,7 +2,7 @@
 // The spinning progress mark: "|", "/", "-", "\" in turn, one step whenever more than one clock
 // tick (18.2 a second) has passed. One spinner per program.
 //
-// Plug-ins call spin() of common/screen/Screen.h (a backspace, then the character, through the
+// Plug-ins call spin() of frame/screen/Screen.h (a backspace, then the character, through the
 // host). Programs on standard output print stdoutSpin() (the character, then a backspace).
 #include <cstdint>
 

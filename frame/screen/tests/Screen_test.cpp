@@ -1,4 +1,4 @@
-#include "common/screen/Screen.h"
+#include "frame/screen/Screen.h"
 
 #include <gtest/gtest.h>
 

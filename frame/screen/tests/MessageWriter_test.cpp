@@ -1,4 +1,4 @@
-#include "common/screen/MessageWriter.h"
+#include "frame/screen/MessageWriter.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "FakeMessageBase.h"
-#include "common/screen/LibraryError.h"
+#include "frame/screen/LibraryError.h"
 #include "frame/testing/TestHost.h"
 
 namespace {

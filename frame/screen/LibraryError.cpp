@@ -1,4 +1,4 @@
-#include "common/screen/LibraryError.h"
+#include "frame/screen/LibraryError.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,12 +1,12 @@
-#include "common/screen/MessageWriter.h"
+#include "frame/screen/MessageWriter.h"
 
 #include <string>
 
 #include "common/DataFile.h"
 #include "common/DosPath.h"
 #include "common/LittleEndian.h"
-#include "common/screen/LibraryError.h"
 #include "frame/HostServices.h"
+#include "frame/screen/LibraryError.h"
 
 namespace {
 
