@@ -1,9 +1,9 @@
 #include "frame/testing/TestHost.h"
 
+#include "contract/CaptureCodes.h"
 #include "contract/PluginHeader.h"
-#include "frame/kit/CaptureCodes.h"
-#include "frame/kit/DosFormat.h"
-#include "frame/kit/LineEditor.h"
+#include "host/services/DosFormat.h"
+#include "host/services/LineEditor.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -11,7 +11,7 @@
 //   EXPECT_EQ(host.output(), "\x05" "\x1b[7;2H" ...);
 //
 // output() holds the bytes as sent, with the calls that are not text written as the capture
-// codes of frame/kit/CaptureCodes.h (also used by `tvxhost run --output`). The echo of HostInput
+// codes of contract/CaptureCodes.h (also used by `tvxhost run --output`). The echo of HostInput
 // and the More prompt are the host's own output and are kept apart in hostOutput().
 //
 // When the scripted keys run out, the host behaves as if the caller hung up: hungUp() becomes

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frame/kit/LineEditor.h"
 #include "host/call/MainMenu.h"
 #include "host/core/HostFiles.h"
 #include "host/demo/DemoTexts.h"
+#include "host/services/LineEditor.h"
 #include "host/storage/users/CallerLogWriter.h"
 #include "host/storage/users/PasswordHash.h"
 

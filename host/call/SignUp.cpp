@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "frame/kit/LineEditor.h"
+#include "host/services/LineEditor.h"
 #include "host/storage/users/BbsUser.h"
 #include "host/storage/users/PasswordHash.h"
 

@@ -4,7 +4,7 @@
 // ServiceTable puts them into a module's host-call table.
 //
 // Output goes three ways: the capture (the bytes exactly as the plug-in sent them, the calls that
-// are not text as the codes of frame/kit/CaptureCodes.h), the screen model, and the terminal,
+// are not text as the codes of contract/CaptureCodes.h), the screen model, and the terminal,
 // through the ANSI translator (or unchanged while raw output is on). The host's own output (input
 // echo, prompts) reaches the screen and the terminal only.
 //

@@ -1,7 +1,7 @@
 // The input services of a session: keys, lines, yes/no, More prompt and stop keys.
 #include "host/services/Session.h"
 
-#include "frame/kit/LineEditor.h"
+#include "host/services/LineEditor.h"
 
 #include <cstring>
 

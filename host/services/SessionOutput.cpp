@@ -3,8 +3,8 @@
 
 #include "common/DosPath.h"
 #include "common/HostUserRecord.h"
-#include "frame/kit/CaptureCodes.h"
-#include "frame/kit/DosFormat.h"
+#include "contract/CaptureCodes.h"
+#include "host/services/DosFormat.h"
 
 #include <cstring>
 #include <strings.h>

@@ -2,8 +2,8 @@
 #include "host/services/Session.h"
 
 #include "common/DosPath.h"
-#include "frame/kit/DosFormat.h"
 #include "host/core/FuzzyMatch.h"
+#include "host/services/DosFormat.h"
 #include "host/services/HostFunctions.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "host/terminal/AnsiTranslator.h"
 
-#include "frame/kit/CaptureCodes.h"
+#include "contract/CaptureCodes.h"
 #include "host/terminal/Cp437.h"
 
 #include <cstdint>

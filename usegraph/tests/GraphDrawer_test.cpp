@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "contract/CaptureCodes.h"
 #include "contract/PluginHeader.h"
-#include "frame/kit/CaptureCodes.h"
 #include "frame/testing/TestHost.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/kit/CaptureCodes.h"
+#include "contract/CaptureCodes.h"
 #include "frame/testing/TestHost.h"
 
 namespace {

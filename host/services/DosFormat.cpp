@@ -1,4 +1,4 @@
-#include "frame/kit/DosFormat.h"
+#include "host/services/DosFormat.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "frame/kit/LineEditor.h"
+#include "host/services/LineEditor.h"
 
 #include "contract/HostCallTable.h"
 
