@@ -8,14 +8,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 #include "testkit/Program.h"
 #include "testkit/TelnetTestClient.h"
 
 namespace CallerSide {
 
-int runOnTheLine(TelnetTestClient &client, const std::string &folder,
-                 const std::vector<std::string> &argv) {
+int runRelayed(const std::string &folder, const std::vector<std::string> &argv,
+               const std::function<bool(int)> &relay, const std::function<void(int, int)> &drain) {
   // Everything the child needs is made before the fork: other threads may hold the heap's lock.
   std::vector<char *> words;
   for (const std::string &word : argv)
@@ -33,8 +34,8 @@ int runOnTheLine(TelnetTestClient &client, const std::string &folder,
     execvp(words[0], words.data());
     _exit(127);
   }
-  // The program's end stays open here too: what the server sends after the program's last read
-  // (the door's text after the transfer) can be taken back from it once the program has ended.
+  // The program's end stays open here too: what the other side sends after the program's last
+  // read can be taken back from it once the program has ended.
   if (child < 0) {
     close(ends[0]);
     close(ends[1]);
@@ -44,7 +45,7 @@ int runOnTheLine(TelnetTestClient &client, const std::string &folder,
   int status = 0;
   bool exited = false;
   while (!exited && std::chrono::steady_clock::now() < deadline) {
-    if (client.relay(ends[0], 100) < 0)
+    if (!relay(ends[0]))
       break;
     exited = waitpid(child, &status, WNOHANG) == child;
   }
@@ -52,15 +53,25 @@ int runOnTheLine(TelnetTestClient &client, const std::string &folder,
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
   }
-  // What the program wrote last (its end of the session) still goes to the server.
-  for (int round = 0; round < 100 && client.relay(ends[0], 0) > 0; ++round) {
-  }
-  char left[4096];
-  for (ssize_t n; (n = recv(ends[1], left, sizeof left, MSG_DONTWAIT)) > 0;)
-    client.showReceived(left, static_cast<std::size_t>(n));
+  drain(ends[0], ends[1]);
   close(ends[1]);
   close(ends[0]);
   return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runOnTheLine(TelnetTestClient &client, const std::string &folder,
+                 const std::vector<std::string> &argv) {
+  return runRelayed(
+      folder, argv, [&](int own) { return client.relay(own, 100) >= 0; },
+      [&](int own, int program) {
+        // What the program wrote last (its end of the session) still goes to the server, and
+        // what the server sent after the program's last read is shown as received.
+        for (int round = 0; round < 100 && client.relay(own, 0) > 0; ++round) {
+        }
+        char left[4096];
+        for (ssize_t n; (n = recv(program, left, sizeof left, MSG_DONTWAIT)) > 0;)
+          client.showReceived(left, static_cast<std::size_t>(n));
+      });
 }
 
 std::string commandOutput(const std::string &command) {

@@ -5,6 +5,7 @@
 // never reads the caller's keys.
 #include "host/connections/door/tests/DoorFixture.h"
 #include "host/connections/door/tests/DoorProcess.h"
+#include "testkit/CallerSide.h"
 #include "testkit/TelnetTestClient.h"
 
 #include <gtest/gtest.h>
@@ -43,23 +44,6 @@ std::string door32(int handle, const std::string &name) {
 // the program ends (bounded); its exit code, or -1 when it was stopped. The program does not sit
 // on the pty itself, so its terminal settings never touch the door's line.
 int runOnDescriptor(int fd, const std::string &folder, const std::vector<std::string> &argv) {
-  int ends[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-    return -1;
-  pid_t child = fork();
-  if (child == 0) {
-    int quiet = open("/dev/null", O_WRONLY);
-    if (dup2(ends[1], 0) < 0 || dup2(ends[1], 1) < 0 || dup2(quiet, 2) < 0 ||
-        chdir(folder.c_str()) != 0)
-      _exit(126);
-    std::vector<char *> words;
-    for (const std::string &word : argv)
-      words.push_back(const_cast<char *>(word.c_str()));
-    words.push_back(nullptr);
-    execvp(words[0], words.data());
-    _exit(127);
-  }
-  close(ends[1]);
   auto copy = [](int from, int to) {
     char buffer[8192];
     ssize_t n = ::read(from, buffer, sizeof buffer);
@@ -71,66 +55,23 @@ int runOnDescriptor(int fd, const std::string &folder, const std::vector<std::st
     }
     return n > 0;
   };
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int status = 0;
-  bool exited = false;
-  while (!exited && std::chrono::steady_clock::now() < deadline) {
-    pollfd waiting[2] = {{fd, POLLIN, 0}, {ends[0], POLLIN, 0}};
-    if (poll(waiting, 2, 50) > 0) {
-      if (waiting[0].revents & POLLIN)
-        copy(fd, ends[0]);
-      if (waiting[1].revents & POLLIN)
-        copy(ends[0], fd);
-    }
-    exited = waitpid(child, &status, WNOHANG) == child;
-  }
-  if (!exited) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-  }
-  // What the program wrote last still goes to the door.
-  for (pollfd last{ends[0], POLLIN, 0}; poll(&last, 1, 0) > 0 && copy(ends[0], fd);) {
-  }
-  close(ends[0]);
-  return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The same on one end of a socket pair, with the telnet client relaying the other end.
-int runThroughClient(TelnetTestClient &client, const std::string &folder,
-                     const std::vector<std::string> &argv) {
-  int ends[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-    return -1;
-  pid_t child = fork();
-  if (child == 0) {
-    int quiet = open("/dev/null", O_WRONLY);
-    if (dup2(ends[1], 0) < 0 || dup2(ends[1], 1) < 0 || dup2(quiet, 2) < 0 ||
-        chdir(folder.c_str()) != 0)
-      _exit(126);
-    std::vector<char *> words;
-    for (const std::string &word : argv)
-      words.push_back(const_cast<char *>(word.c_str()));
-    words.push_back(nullptr);
-    execvp(words[0], words.data());
-    _exit(127);
-  }
-  close(ends[1]);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int status = 0;
-  bool exited = false;
-  while (!exited && std::chrono::steady_clock::now() < deadline) {
-    if (client.relay(ends[0], 100) < 0)
-      break;
-    exited = waitpid(child, &status, WNOHANG) == child;
-  }
-  if (!exited) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-  }
-  for (int round = 0; round < 100 && client.relay(ends[0], 0) > 0; ++round) {
-  }
-  close(ends[0]);
-  return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return CallerSide::runRelayed(
+      folder, argv,
+      [&](int own) {
+        pollfd waiting[2] = {{fd, POLLIN, 0}, {own, POLLIN, 0}};
+        if (poll(waiting, 2, 50) > 0) {
+          if (waiting[0].revents & POLLIN)
+            copy(fd, own);
+          if (waiting[1].revents & POLLIN)
+            copy(own, fd);
+        }
+        return true;
+      },
+      [&](int own, int) {
+        // What the program wrote last still goes to the door.
+        for (pollfd last{own, POLLIN, 0}; poll(&last, 1, 0) > 0 && copy(own, fd);) {
+        }
+      });
 }
 
 class DoorTransferTest : public DoorFixture {
@@ -233,7 +174,7 @@ TEST_F(DoorTransferTest, ATelnetSocketDoorRelaysRzAndSz) {
     ASSERT_TRUE(client.expect("Download now?", 20000)) << client.unread();
     client.send("Y");
     ASSERT_TRUE(client.expect("Starting download...")) << client.unread();
-    EXPECT_EQ(runThroughClient(client, caller, {"rz", "--zmodem", "-b", "-q"}), 0);
+    EXPECT_EQ(CallerSide::runOnTheLine(client, caller, {"rz", "--zmodem", "-b", "-q"}), 0);
     ASSERT_TRUE(waitForLog("QWK: Packet downloaded")) << log();
     client.hangUp();
     door.hangUp();
@@ -250,7 +191,8 @@ TEST_F(DoorTransferTest, ATelnetSocketDoorRelaysRzAndSz) {
   ASSERT_TRUE(client.expect("Make Your Choice: ", 10000)) << client.unread();
   client.send("U");
   ASSERT_TRUE(client.expect("Begin Upload Now...")) << client.unread();
-  EXPECT_EQ(runThroughClient(client, caller, {"sz", "--zmodem", "-b", "-q", "TVXDEMO.REP"}), 0);
+  EXPECT_EQ(CallerSide::runOnTheLine(client, caller, {"sz", "--zmodem", "-b", "-q", "TVXDEMO.REP"}),
+            0);
   EXPECT_TRUE(waitForLog("QWK: Msg to 'All' in area 1")) << log();
   client.hangUp();
   door.hangUp();
