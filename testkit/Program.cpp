@@ -3,9 +3,12 @@
 #include "testkit/TempFolder.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -36,9 +39,13 @@ pid_t startProgram(const std::vector<std::string> &words, const ProgramStart &ho
   pid_t child = ::fork();
   if (child != 0)
     return child;
-  int input = ::open("/dev/null", O_RDONLY);
-  if (input >= 0)
-    ::dup2(input, 0);
+  if (how.inputDescriptor >= 0) {
+    ::dup2(how.inputDescriptor, 0);
+  } else {
+    int input = ::open("/dev/null", O_RDONLY);
+    if (input >= 0)
+      ::dup2(input, 0);
+  }
   if (how.outputDescriptor >= 0) {
     ::dup2(how.outputDescriptor, 1);
   } else {
@@ -84,8 +91,8 @@ std::string programOutput(const std::vector<std::string> &words, int *exitCode, 
   return scratch.read("output");
 }
 
-ShellResult runShell(const std::string &commandLine) {
-  ShellResult result{-1, ""};
+RunResult runShell(const std::string &commandLine) {
+  RunResult result{-1, ""};
   FILE *pipe = ::popen(commandLine.c_str(), "r");
   if (pipe == nullptr)
     return result;
@@ -95,5 +102,42 @@ ShellResult runShell(const std::string &commandLine) {
     result.output.append(buffer, n);
   int status = ::pclose(pipe);
   result.code = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+RunResult runWithInput(const std::vector<std::string> &words, const std::string &input,
+                       ProgramStart how, int seconds) {
+  RunResult result{-1, ""};
+  int in[2], out[2];
+  if (::pipe2(in, O_CLOEXEC) != 0)
+    return result;
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    ::close(in[0]);
+    ::close(in[1]);
+    return result;
+  }
+  how.inputDescriptor = in[0];
+  how.outputDescriptor = out[1];
+  pid_t child = startProgram(words, how);
+  ::close(in[0]);
+  ::close(out[1]);
+  // The keys fit in the pipe: they are all written before the output is read.
+  bool written = ::write(in[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
+  ::close(in[1]);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (written && child > 0 && std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{out[0], POLLIN, 0};
+    if (::poll(&ready, 1, 100) <= 0)
+      continue;
+    char block[4096];
+    ssize_t got = ::read(out[0], block, sizeof block);
+    if (got <= 0)
+      break;
+    result.output.append(block, static_cast<std::size_t>(got));
+  }
+  ::close(out[0]);
+  if (child > 0 && std::chrono::steady_clock::now() >= deadline)
+    ::kill(child, SIGKILL);
+  result.code = waitForExit(child);
   return result;
 }

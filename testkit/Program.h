@@ -17,6 +17,8 @@ struct ProgramStart {
   std::string outputFile;
   // Or to this descriptor (a pipe's end) when it is 0 or more; it wins over outputFile.
   int outputDescriptor = -1;
+  // Standard input comes from this descriptor when it is 0 or more; otherwise from /dev/null.
+  int inputDescriptor = -1;
   // Standard error stays the test's (shown with a failure); false: to /dev/null.
   bool keepErrors = true;
   // The child's working folder; empty: the test's.
@@ -36,10 +38,15 @@ int runProgram(const std::vector<std::string> &words, const ProgramStart &how = 
 std::string programOutput(const std::vector<std::string> &words, int *exitCode = nullptr,
                           ProgramStart how = {});
 
-// A shell command line run to its end: its exit code (-1 when it did not end by exit) and its
-// standard output (standard error too where the line says 2>&1).
-struct ShellResult {
+// What a program run to its end did: its exit code (-1 when it did not end by exit) and its
+// standard output.
+struct RunResult {
   int code;
   std::string output;
 };
-ShellResult runShell(const std::string &commandLine);
+// A shell command line (standard error too where the line says 2>&1).
+RunResult runShell(const std::string &commandLine);
+// A program that reads input (a caller's keys) on a pipe, then its end; the output is read until
+// the program closes it or `seconds` have passed.
+RunResult runWithInput(const std::vector<std::string> &words, const std::string &input,
+                       ProgramStart how = {}, int seconds = 10);

@@ -11,7 +11,7 @@
 
 namespace {
 
-using Result = ShellResult;
+using Result = RunResult;
 
 // tvxhost with the words (as the shell reads them), its standard output and error together.
 Result tvxhost(const std::string &words) {

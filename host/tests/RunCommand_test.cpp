@@ -22,7 +22,7 @@ std::string readFile(const std::string &path) {
   return readWholeFile(path);
 }
 
-using Result = ShellResult; // standard output and error
+using Result = RunResult; // standard output and error
 
 class RunCommand : public ::testing::Test {
 protected:

@@ -126,13 +126,23 @@ TEST(Program, OutputToADescriptor) {
 }
 
 TEST(Program, AShellLineGivesItsCodeAndOutput) {
-  ShellResult both = runShell("echo out; echo err >&2; exit 4");
+  RunResult both = runShell("echo out; echo err >&2; exit 4");
   EXPECT_EQ(both.code, 4);
   EXPECT_EQ(both.output, "out\n");
-  ShellResult joined = runShell("(echo out; echo err >&2) 2>&1");
+  RunResult joined = runShell("(echo out; echo err >&2) 2>&1");
   EXPECT_EQ(joined.code, 0);
   EXPECT_EQ(joined.output, "out\nerr\n");
   EXPECT_EQ(runShell("kill -9 $$").code, -1);
+}
+
+TEST(Program, KeysOnAPipeAndTheOutputToTheEnd) {
+  RunResult echoed = runWithInput({"/bin/cat"}, std::string("keys\r\x00\x1b", 7));
+  EXPECT_EQ(echoed.code, 0);
+  EXPECT_EQ(echoed.output, std::string("keys\r\x00\x1b", 7));
+  RunResult read =
+      runWithInput({"/bin/sh", "-c", "read first; echo \"got $first\"; exit 5"}, "one\ntwo\n");
+  EXPECT_EQ(read.code, 5);
+  EXPECT_EQ(read.output, "got one\n");
 }
 
 TEST(DemoBoard, IsMadeByInitAndReadsItsUsersBack) {
