@@ -15,16 +15,11 @@
 #include "common/CallerLogRecord.h"
 #include "host/commands/BbsCommands.h"
 #include "host/commands/tests/CommandRunner.h"
+#include "testkit/Environment.h"
+#include "testkit/Program.h"
 #include "testkit/TempFolder.h"
 
 namespace {
-
-// The tvxhost program of this build: the local command is tried as a caller
-// meets it, through a pipe and at a terminal.
-std::string hostProgram() {
-  const char *build = std::getenv("TVX_BUILD_DIR");
-  return build != nullptr ? std::string(build) + "/host/tvxhost" : std::string();
-}
 
 // Reads from fd until text has arrived (true) or ten seconds have passed.
 bool readUntil(int fd, std::string &seen, const std::string &text) {
@@ -73,26 +68,9 @@ protected:
 
   // Runs tvxhost local with keys on a pipe; the exit code, output in seen.
   int throughPipe(const std::string &keys, std::string &seen) {
-    int input[2], output[2];
-    if (pipe(input) != 0 || pipe(output) != 0)
-      return -1;
-    pid_t child = fork();
-    if (child == 0) {
-      dup2(input[0], 0);
-      dup2(output[1], 1);
-      close(input[1]);
-      close(output[0]);
-      execl(program.c_str(), "tvxhost", "local", "--dir", bbs.c_str(), nullptr);
-      _exit(127);
-    }
-    close(input[0]);
-    close(output[1]);
-    if (write(input[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-      return -1;
-    close(input[1]);
-    readUntil(output[0], seen, "\x01never\x01"); // everything, until the end
-    close(output[0]);
-    return waitExit(child);
+    RunResult run = runWithInput({program, "local", "--dir", bbs}, keys);
+    seen = run.output;
+    return run.code;
   }
 
   TempFolder folder;
@@ -168,28 +146,10 @@ int runDemoScript(const std::string &demoDirectory, const std::string &keys, std
   const char *build = std::getenv("TVX_BUILD_DIR");
   if (source == nullptr || build == nullptr)
     return -1;
-  int input[2], output[2];
-  if (pipe(input) != 0 || pipe(output) != 0)
-    return -1;
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(input[0], 0);
-    dup2(output[1], 1);
-    close(input[1]);
-    close(output[0]);
-    setenv("TVX_DEMO_DIR", demoDirectory.c_str(), 1);
-    std::string script = std::string(source) + "/tools/demo.sh";
-    execl("/bin/bash", "bash", script.c_str(), build, nullptr);
-    _exit(127);
-  }
-  close(input[0]);
-  close(output[1]);
-  if (write(input[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-    return -1;
-  close(input[1]);
-  readUntil(output[0], seen, "\x01never\x01");
-  close(output[0]);
-  return waitExit(child);
+  ScopedVariable demo("TVX_DEMO_DIR", demoDirectory);
+  RunResult run = runWithInput({"/bin/bash", std::string(source) + "/tools/demo.sh", build}, keys);
+  seen = run.output;
+  return run.code;
 }
 
 } // namespace
