@@ -12,6 +12,8 @@
 #include "FakeMessageBase.h"
 #include "frame/screen/LibraryError.h"
 #include "frame/testing/TestHost.h"
+#include "testkit/Environment.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -19,17 +21,8 @@ namespace {
 class MessageWriterTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/msgwriter-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_);
     messages_.addArea(1, "General", 41);
     messages_.addArea(4, "Time Bank", 0);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
   }
   static std::string readFile(const std::string &name) {
     std::ifstream in(name, std::ios::binary);
@@ -39,8 +32,9 @@ protected:
 
   TestHost host_;
   FakeMessageBase messages_;
-  std::string folder_;
-  std::filesystem::path previous_;
+  TempFolder scratch_{"msgwriter"};
+  std::string folder_ = scratch_.path();
+  WorkingFolder working_{folder_};
 };
 
 TEST_F(MessageWriterTest, AreaExistsNeedsTheSameNumberAndAName) {
