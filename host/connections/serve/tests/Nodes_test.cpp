@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/connections/serve/tests/ServerFixture.h"
 #include "host/core/BbsFolder.h"
 #include "host/core/NodeFolder.h"
 #include "testkit/CallerSide.h"
@@ -81,19 +82,9 @@ pid_t nodeProcess(const std::string &log, int node) {
   return process == std::string::npos ? -1 : std::atoi(log.c_str() + process + 9);
 }
 
-class Nodes : public ::testing::Test {
+// The server's fixture (a demo board, the server started on it) with callers of their own.
+class Nodes : public serve_test::ServerTest {
 protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(server_.makeBbs(error)) << error;
-  }
-
-  void start(std::vector<std::string> words = {}) {
-    words.insert(words.end(), {"--probe", "500"});
-    std::string error;
-    ASSERT_TRUE(server_.start(words, error)) << error;
-  }
-
   // A caller who has logged on and sees the main menu; null when that failed.
   std::unique_ptr<TelnetTestClient> logOn(const std::string &name) {
     auto client = std::make_unique<TelnetTestClient>();
@@ -111,7 +102,6 @@ protected:
     return folder;
   }
 
-  ServerProcess server_;
   TempFolder callersFolder_{"tvx-nodes"};
   std::string callers_ = callersFolder_.path();
 };
