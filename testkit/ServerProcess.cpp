@@ -60,13 +60,15 @@ bool ServerProcess::start(const std::vector<std::string> &words, std::string &er
   long long end = nowMs() + 10000;
   const std::string marker = "listening on " + listen.substr(0, listen.size() - 1);
   const std::string sshMarker = "listening for SSH on 127.0.0.1:";
+  const std::string webMarker = "listening for web browsers on http://127.0.0.1:";
   bool wantSsh = std::find(words.begin(), words.end(), "--ssh") != words.end();
+  bool wantWeb = std::find(words.begin(), words.end(), "--web") != words.end();
+  auto has = [&text](const std::string &line) {
+    std::size_t at = text.find(line);
+    return at != std::string::npos && text.find('\n', at) != std::string::npos;
+  };
   auto announced = [&] {
-    std::size_t at = text.find(marker);
-    std::size_t sshAt = text.find(sshMarker);
-    return at != std::string::npos && text.find('\n', at) != std::string::npos &&
-           (!wantSsh ||
-            (sshAt != std::string::npos && text.find('\n', sshAt) != std::string::npos));
+    return has(marker) && (!wantSsh || has(sshMarker)) && (!wantWeb || has(webMarker));
   };
   while (!announced() && nowMs() < end) {
     pollfd waiting{pipeEnds[0], POLLIN, 0};
@@ -88,6 +90,12 @@ bool ServerProcess::start(const std::vector<std::string> &words, std::string &er
   port_ = std::atoi(text.c_str() + at + marker.size());
   std::size_t sshAt = text.find(sshMarker);
   sshPort_ = sshAt == std::string::npos ? 0 : std::atoi(text.c_str() + sshAt + sshMarker.size());
+  std::size_t webAt = text.find(webMarker);
+  webPort_ = webAt == std::string::npos ? 0 : std::atoi(text.c_str() + webAt + webMarker.size());
+  if (wantWeb && webPort_ <= 0) {
+    error = "the server did not listen for web browsers: " + text;
+    return false;
+  }
   if (wantSsh && sshPort_ <= 0) {
     error = "the server did not listen for SSH: " + text;
     return false;

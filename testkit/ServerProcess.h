@@ -39,6 +39,8 @@ public:
   int port() const { return port_; }
   // The SSH port, when the words had --ssh 127.0.0.1:0.
   int sshPort() const { return sshPort_; }
+  // The web port, when the words had --web 127.0.0.1:0.
+  int webPort() const { return webPort_; }
   pid_t pid() const { return pid_; }
 
   // The host log of the BBS.
@@ -52,5 +54,6 @@ private:
   pid_t pid_ = -1;
   int port_ = 0;
   int sshPort_ = 0;
+  int webPort_ = 0;
   std::string listenAddress_ = "127.0.0.1";
 };

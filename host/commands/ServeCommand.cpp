@@ -18,7 +18,10 @@ const char *const serveUsage =
     "  --ssh A:P       also serve SSH on this address and port (the host key is the\n"
     "                  BBS's SshHostKey, made on first use); callers log on with\n"
     "                  their name and password as SSH user and password\n"
-    "  --no-telnet     SSH only\n"
+    "  --web A:P       also serve callers in a web browser on this address and port:\n"
+    "                  the page with the terminal and its WebSocket (open\n"
+    "                  http://A:P/ in the browser)\n"
+    "  --no-telnet     no telnet: SSH or the web only\n"
     "  --nodes N       callers at once (default 4, at most 255)\n"
     "  --idle S        hang up a caller who types nothing for S seconds (default\n"
     "                  300; 0: never)\n"
@@ -88,6 +91,9 @@ int serveCommand(int argc, char **argv) {
   if (settings.ssh)
     std::printf("tvxhost serve: listening for SSH on %s\n",
                 ServeSettings::joinAddress(settings.sshAddress, server.sshPort()).c_str());
+  if (settings.web)
+    std::printf("tvxhost serve: listening for web browsers on http://%s/\n",
+                ServeSettings::joinAddress(settings.webAddress, server.webPort()).c_str());
   std::fflush(stdout);
   return server.run(stopServer);
 }

@@ -133,6 +133,15 @@ int16_t transfer(Session &session, int16_t number, const char *option) {
     connection.relay = [&terminal](int programEnd, int waitMs) {
       return terminal.relay(programEnd, waitMs);
     };
+  if (terminal.handsFiles()) {
+    // A web page takes and gives the files whole.
+    connection.sendFile = [&terminal](const std::string &file, std::string &why) {
+      return terminal.sendFile(file, why);
+    };
+    connection.receiveFiles = [&terminal](const std::string &folder, std::string &why) {
+      return terminal.receiveFiles(folder, why);
+    };
+  }
   FileTransfer files(settings, connection);
   std::vector<std::string> log;
   std::string text = option != nullptr ? option : "";

@@ -38,6 +38,15 @@ public:
   int outputDescriptor() const override { return inner_.outputDescriptor(); }
   bool canRelay() const override { return inner_.canRelay(); }
   int relay(int programEnd, int waitMs) override;
+  bool handsFiles() const override { return inner_.handsFiles(); }
+  bool sendFile(const std::string &path, std::string &why) override {
+    flush();
+    return inner_.sendFile(path, why);
+  }
+  bool receiveFiles(const std::string &folder, std::string &why) override {
+    flush();
+    return inner_.receiveFiles(folder, why);
+  }
 
   // Turns holding on or off; off sends what is held.
   void setHolding(bool on);

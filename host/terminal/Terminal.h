@@ -34,4 +34,17 @@ public:
   // what the program did not take is dropped.
   virtual bool canRelay() const { return false; }
   virtual int relay(int /*programEnd*/, int /*waitMs*/) { return -1; }
+
+  // For a terminal whose far end sends and takes whole files itself (a web page): a transfer
+  // hands the file over, or takes the caller's files into a folder, instead of running a
+  // protocol program. Both give false with the reason in why when the file did not go through.
+  virtual bool handsFiles() const { return false; }
+  virtual bool sendFile(const std::string & /*path*/, std::string &why) {
+    why = "this line takes no whole files";
+    return false;
+  }
+  virtual bool receiveFiles(const std::string & /*folder*/, std::string &why) {
+    why = "this line gives no whole files";
+    return false;
+  }
 };

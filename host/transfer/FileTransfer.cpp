@@ -136,7 +136,9 @@ FileTransfer::Result FileTransfer::send(const ProtocolList::Protocol &protocol,
   }
   std::string folder = file.substr(0, file.find_last_of('/'));
   std::string name = file.substr(file.find_last_of('/') + 1);
-  if (protocol.engine == ProtocolList::Engine::local) {
+  if (connection_.sendFile && protocol.engine != ProtocolList::Engine::none) {
+    result.ok = connection_.sendFile(file, result.message);
+  } else if (protocol.engine == ProtocolList::Engine::local) {
     std::error_code error;
     std::filesystem::create_directories(settings_.localFolder, error);
     std::filesystem::copy_file(file, settings_.localFolder + "/" + name,
@@ -173,7 +175,9 @@ FileTransfer::Result FileTransfer::receive(const ProtocolList::Protocol &protoco
   }
   std::string staging = pattern;
 
-  if (protocol.engine == ProtocolList::Engine::local) {
+  if (connection_.receiveFiles && protocol.engine != ProtocolList::Engine::none) {
+    result.ok = connection_.receiveFiles(staging, result.message);
+  } else if (protocol.engine == ProtocolList::Engine::local) {
     DIR *directory = opendir(settings_.localFolder.c_str());
     if (directory == nullptr) {
       result.message = "no upload folder " + settings_.localFolder;

@@ -31,11 +31,16 @@ public:
   // A program given the descriptors runs in the foreground of the caller's terminal when they
   // are one (a door's pty); hungUp, when given, is asked while it runs and true ends it (carrier
   // loss).
+  // A connection whose far end sends and takes whole files itself (a web page) gives sendFile
+  // and receiveFiles instead: every protocol but one that cannot run here then hands the file to
+  // the caller, or takes his files into the private folder, with no protocol program.
   struct Connection {
     int input = -1;
     int output = -1;
     std::function<int(int programEnd, int waitMs)> relay;
     std::function<bool()> hungUp;
+    std::function<bool(const std::string &file, std::string &why)> sendFile;
+    std::function<bool(const std::string &folder, std::string &why)> receiveFiles;
   };
 
   struct Result {

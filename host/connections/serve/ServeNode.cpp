@@ -123,7 +123,7 @@ int ServeNode::serve(Connection &connection) {
   BbsUserStore store(folder);
   SystemSessionClock clock;
   NodeSession node(folder, terminal, store, clock,
-                   {node_, settings_.utf8 ? CharacterSet::Utf8 : CharacterSet::Cp437, false, ""});
+                   {node_, settings_.utf8 || connection.utf8 ? CharacterSet::Utf8 : CharacterSet::Cp437, false, ""});
   Session &session = node.session();
   session.idleLimitSeconds = settings_.idleSeconds;
   if (settings_.idleSeconds > 0)
@@ -174,7 +174,7 @@ int ServeNode::serve(Connection &connection) {
   applyTerminal(session, abilities.ansi);
 
   if (settings_.signUp && connection.userNumber < 0 &&
-      (connection.signUp || connection.kind == "telnet")) {
+      (connection.signUp || connection.kind == "telnet" || connection.kind == "web")) {
     int level = settings_.newLevel >= 0 ? settings_.newLevel : lowestLevel(session.levelRows);
     HostUserRecord record(session.userRecord.data());
     SignUp form(session, session.connection(), store, static_cast<std::uint16_t>(level),

@@ -36,6 +36,8 @@ public:
   // authentication (user "new" signs up on the terminal when the BBS allows it), the shell
   // channel with its pseudo-terminal, then the call as on telnet.
   int runSsh(ssh_bind_struct *bind);
+  // The whole call of a caller in a browser tab, on the web gateway's socket (WebTerminal).
+  int runWeb();
 
   // What the network side of a call gives the common part.
   struct Connection {
@@ -49,6 +51,7 @@ public:
     TerminalProbe::Result abilities; // what the terminal answered to the probe
     int userNumber = -1; // checked by the connection already (SSH); -1: log on at the prompt
     bool signUp = false; // the connection asked for the sign-up (SSH user "new")
+    bool utf8 = false;   // CP437 as UTF-8 whatever the server's setting (a web page)
   };
   // The call after the connection is made: probe, sign-up, log-on, menu, log-off.
   int serve(Connection &connection);

@@ -22,13 +22,17 @@
 #include <libssh/server.h>
 #endif
 
+#include "common/HostConfig.h"
 #include "host/connections/serve/CallLimits.h"
 #include "host/connections/serve/ServeLog.h"
 #include "host/connections/serve/ServeNode.h"
+#include "host/connections/web/WebFrame.h"
+#include "host/connections/web/WebGateway.h"
 #include "host/core/BbsFolder.h"
 #include "host/core/HostFiles.h"
 #include "host/core/NodeFolder.h"
 #include "host/core/SshHostKey.h"
+#include "host/terminal/Cp437.h"
 
 namespace {
 
@@ -74,11 +78,12 @@ ServeServer::ServeServer(ServeSettings settings)
       logPath_(HostFiles::pathIn(BbsFolder(settings_.directory).directory(), ServeLog::fileName)) {}
 
 ServeServer::~ServeServer() {
-  for (int listener : {listener_, sshListener_})
+  for (int listener : {listener_, sshListener_, webGateway_})
     if (listener >= 0)
       close(listener);
   for (Waiting &caller : waiting_)
     close(caller.socket);
+  stopWeb();
 #ifdef TVX_HAVE_SSH
   if (sshBind_ != nullptr)
     ssh_bind_free(sshBind_);
@@ -135,6 +140,8 @@ bool ServeServer::listen(std::string &error) {
   }
   if (settings_.ssh && !listenSsh(error))
     return false;
+  if (settings_.web && !startWeb(error))
+    return false;
   if (!guard_.isReady())
     log(0, true, "no shared memory for the count of failed log-ons: log-ons are not slowed");
   return true;
@@ -176,8 +183,11 @@ bool ServeServer::listenSsh(std::string &error) {
 
 void ServeServer::refuse(const Waiting &caller, const std::string &text, const std::string &why) {
   // One try to say why, never a wait: the socket's buffer takes a short text at once.
-  if (!text.empty() && caller.kind == Kind::Telnet)
-    ::send(caller.socket, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (!text.empty() && caller.kind != Kind::Ssh) {
+    std::string bytes =
+        caller.kind == Kind::Web ? WebFrame::encode(WebFrame::output, text) : text;
+    ::send(caller.socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  }
   shutdown(caller.socket, SHUT_RDWR);
   close(caller.socket);
   Refusals &noted = refusals_[caller.address];
@@ -212,6 +222,10 @@ void ServeServer::accept(int listener, Kind kind) {
   // Keys are answered with small writes; none of them may wait for the caller's acknowledgement.
   int on = 1;
   setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  admit(std::move(caller));
+}
+
+void ServeServer::admit(Waiting caller) {
   if (guard_.bannedForMs(caller.address) > 0) {
     refuse(caller, "\r\nToo many failed log-ons from your address. Please call again later.\r\n",
            "address banned after failed log-ons");
@@ -260,7 +274,7 @@ void ServeServer::place(Waiting caller, bool mayWait) {
   pid_t server = getpid();
   pid_t child = fork();
   if (child == 0) {
-    for (int listener : {listener_, sshListener_})
+    for (int listener : {listener_, sshListener_, webGateway_})
       if (listener >= 0)
         close(listener);
     for (Waiting &other : waiting_)
@@ -278,7 +292,9 @@ void ServeServer::place(Waiting caller, bool mayWait) {
       _exit(1);
     }
     ServeNode serving(settings_, node, caller.socket, caller.peer, caller.address, &guard_);
-    int result = caller.kind == Kind::Ssh ? serving.runSsh(sshBind_) : serving.run();
+    int result = caller.kind == Kind::Ssh   ? serving.runSsh(sshBind_)
+                 : caller.kind == Kind::Web ? serving.runWeb()
+                                            : serving.run();
     shutdown(caller.socket, SHUT_RDWR);
     close(caller.socket);
     _exit(result);
@@ -318,6 +334,17 @@ void ServeServer::reap(bool wait) {
     pid_t child = waitpid(-1, &status, wait ? 0 : WNOHANG);
     if (child <= 0)
       return;
+    if (child == webProcess_) {
+      webProcess_ = 0;
+      log(0, true,
+          "the web gateway ended " +
+              (WIFSIGNALED(status) ? "by signal " + std::to_string(WTERMSIG(status))
+                                   : "with code " + std::to_string(WEXITSTATUS(status))) +
+              ": no more web callers");
+      if (wait)
+        return;
+      continue;
+    }
     int node = nodes_.release(child);
     addresses_.erase(child);
     if (WIFSIGNALED(status))
@@ -346,13 +373,14 @@ void ServeServer::stopNodes() {
     kill(child, SIGKILL);
   while (nodes_.busy() > 0)
     reap(true);
+  stopWeb();
 }
 
 int ServeServer::run(const volatile std::sig_atomic_t &stop) {
   while (stop == 0) {
-    pollfd waiting[2];
+    pollfd waiting[3];
     nfds_t count = 0;
-    Kind kinds[2];
+    Kind kinds[3];
     if (listener_ >= 0) {
       waiting[count] = {listener_, POLLIN, 0};
       kinds[count++] = Kind::Telnet;
@@ -360,6 +388,10 @@ int ServeServer::run(const volatile std::sig_atomic_t &stop) {
     if (sshListener_ >= 0) {
       waiting[count] = {sshListener_, POLLIN, 0};
       kinds[count++] = Kind::Ssh;
+    }
+    if (webGateway_ >= 0) {
+      waiting[count] = {webGateway_, POLLIN, 0};
+      kinds[count++] = Kind::Web;
     }
     int ready = poll(waiting, count, waiting_.empty() ? acceptWaitMs : queueWaitMs);
     reap(false);
@@ -370,10 +402,96 @@ int ServeServer::run(const volatile std::sig_atomic_t &stop) {
     }
     if (ready > 0 && stop == 0)
       for (nfds_t i = 0; i < count; ++i)
-        if (waiting[i].revents & POLLIN)
-          accept(waiting[i].fd, kinds[i]);
+        if (waiting[i].revents & (POLLIN | POLLHUP)) {
+          if (kinds[i] == Kind::Web)
+            acceptWeb();
+          else
+            accept(waiting[i].fd, kinds[i]);
+        }
   }
   stopNodes();
   log(0, false, "stopped");
   return 0;
+}
+
+bool ServeServer::startWeb(std::string &error) {
+  int listener = -1;
+  if (!listenOn(settings_.webAddress, settings_.webPort, listener, webPort_, error))
+    return false;
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+    close(listener);
+    error = std::string("cannot make a socket for the web gateway: ") + std::strerror(errno);
+    return false;
+  }
+  // The page's title is the BBS's name.
+  HostConfig config(BbsFolder(settings_.directory).directory().c_str());
+  std::string title = config.load() ? std::string(config.bbsName().text()) : std::string();
+  title = cp437TextToUtf8(title);
+  pid_t server = getpid();
+  pid_t child = fork();
+  if (child == 0) {
+    for (int socket : {listener_, sshListener_, ends[0]})
+      if (socket >= 0)
+        close(socket);
+    ServeNode::watchSignals();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != server)
+      _exit(0);
+    WebGateway::Settings web;
+    web.listener = listener;
+    web.serverSocket = ends[1];
+    web.title = title.empty() ? std::string("Talvenix BBS") : title;
+    web.log = [this](bool failed, const std::string &text) { log(0, failed, text); };
+    _exit(WebGateway::run(web, ServeNode::stopRequested));
+  }
+  close(listener);
+  close(ends[1]);
+  if (child < 0) {
+    close(ends[0]);
+    error = std::string("cannot start the web gateway: ") + std::strerror(errno);
+    return false;
+  }
+  webProcess_ = child;
+  webGateway_ = ends[0];
+  log(0, false,
+      "listening for web browsers on " +
+          ServeSettings::joinAddress(settings_.webAddress, webPort_) + " with " +
+          std::to_string(settings_.nodes) + " nodes");
+  return true;
+}
+
+void ServeServer::acceptWeb() {
+  std::string address;
+  bool gone = false;
+  int socket = WebGateway::takeOver(webGateway_, address, gone);
+  if (gone) {
+    close(webGateway_);
+    webGateway_ = -1;
+    return;
+  }
+  if (socket < 0)
+    return;
+  Waiting caller{socket, Kind::Web, "", "", CallLimits::nowMs() + freeNodeWaitMs};
+  sockaddr_storage peer{};
+  std::memcpy(&peer, address.data(), std::min(address.size(), sizeof peer));
+  peerOf(peer, static_cast<socklen_t>(address.size()), caller.address, caller.peer);
+  admit(std::move(caller));
+}
+
+void ServeServer::stopWeb() {
+  if (webProcess_ <= 0)
+    return;
+  kill(webProcess_, SIGTERM);
+  int status = 0;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(stopWaitSeconds);
+  while (waitpid(webProcess_, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= end) {
+      kill(webProcess_, SIGKILL);
+      waitpid(webProcess_, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  webProcess_ = 0;
 }

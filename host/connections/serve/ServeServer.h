@@ -41,6 +41,7 @@ public:
   // The ports listened on (the chosen ones when the settings asked for 0); 0 when not listening.
   int port() const { return port_; }
   int sshPort() const { return sshPort_; }
+  int webPort() const { return webPort_; }
   // Serves until stop becomes non-zero; then ends the nodes. The exit code.
   int run(const volatile std::sig_atomic_t &stop);
 
@@ -48,7 +49,7 @@ public:
   static std::string busyText(int nodes);
 
 private:
-  enum class Kind { Telnet, Ssh };
+  enum class Kind { Telnet, Ssh, Web };
   struct Waiting {
     int socket;
     Kind kind;
@@ -59,6 +60,12 @@ private:
   bool listenOn(const std::string &address, int port, int &listener, int &bound,
                 std::string &error);
   void accept(int listener, Kind kind);
+  // Lets a caller in past the guards: a banned address or one over its limit is refused.
+  void admit(Waiting caller);
+  // The web gateway (host/web/WebGateway.h), a process of its own that hands over its callers.
+  bool startWeb(std::string &error);
+  void acceptWeb();
+  void stopWeb();
   // Starts a node for the caller, or queues him for a moment when every node is busy.
   void place(Waiting caller, bool mayWait);
   void placeWaiting();
@@ -78,6 +85,9 @@ private:
   ssh_bind_struct *sshBind_ = nullptr; // the host key, for the SSH nodes
   int port_ = 0;
   int sshPort_ = 0;
+  int webPort_ = 0;
+  int webGateway_ = -1;      // the socket the gateway hands its callers over on
+  pid_t webProcess_ = 0;     // the gateway's process
   std::map<pid_t, std::string> addresses_; // the address each node process serves
   std::vector<Waiting> waiting_;
   struct Refusals {

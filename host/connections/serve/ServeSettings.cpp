@@ -39,7 +39,7 @@ std::string ServeSettings::joinAddress(const std::string &address, int port) {
 
 bool ServeSettings::parse(int argc, char **argv, std::string &error, bool &help) {
   CommandLine line(argc, argv,
-                   {"dir", "listen", "ssh", "nodes", "idle", "new-level", "speed", "probe",
+                   {"dir", "listen", "ssh", "web", "nodes", "idle", "new-level", "speed", "probe",
                     "fail-delay", "ban-after", "ban", "logon-time", "drain", "per-address"},
                    {"sign-up", "utf8", "no-telnet", "help"});
   help = line.has("help");
@@ -64,9 +64,14 @@ bool ServeSettings::parse(int argc, char **argv, std::string &error, bool &help)
     error = "--ssh needs ADDRESS:PORT, for example 127.0.0.1:2222 or [::]:22";
     return false;
   }
+  web = line.has("web");
+  if (web && !splitAddress(line.value("web"), webAddress, webPort)) {
+    error = "--web needs ADDRESS:PORT, for example 127.0.0.1:8023 or [::]:80";
+    return false;
+  }
   telnet = !line.has("no-telnet");
-  if (!telnet && !ssh) {
-    error = "--no-telnet leaves no way in: give --ssh ADDRESS:PORT";
+  if (!telnet && !ssh && !web) {
+    error = "--no-telnet leaves no way in: give --ssh ADDRESS:PORT or --web ADDRESS:PORT";
     return false;
   }
   struct NumberOption {

@@ -13,6 +13,9 @@ struct ServeSettings {
   bool ssh = false;                  // the SSH listener, with --ssh
   std::string sshAddress = "127.0.0.1";
   int sshPort = 2222;
+  bool web = false; // the page and WebSocket for callers in a browser, with --web
+  std::string webAddress = "127.0.0.1";
+  int webPort = 8023;
   int nodes = 4;
   int idleSeconds = 300;        // a caller who types nothing this long is hung up; 0: never
   int probeMilliseconds = 1500; // wait for the terminal's answers to the ANSI and RIP queries

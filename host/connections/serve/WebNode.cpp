@@ -1,0 +1,21 @@
+// The web side of a node: a caller in a browser tab, on the socket the web gateway relays.
+#include "host/connections/serve/ServeNode.h"
+#include "host/connections/serve/WebTerminal.h"
+
+int ServeNode::runWeb() {
+  WebTerminal terminal(socket_);
+  CallLimits &limits = terminal.limits();
+  limits.setStopFlag(&stopRequested);
+  limits.setLogOnLimit(settings_.logOnSeconds);
+  limits.setDrainLimit(settings_.drainSeconds);
+  Connection connection;
+  connection.kind = "web";
+  connection.terminal = &terminal;
+  connection.limits = &limits;
+  // The page's widget is an ANSI terminal of 80x25 that shows UTF-8; it is not probed.
+  connection.columns = 80;
+  connection.rows = 25;
+  connection.abilities.ansi = true;
+  connection.utf8 = true;
+  return serve(connection);
+}
