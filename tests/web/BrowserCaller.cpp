@@ -266,8 +266,7 @@ bool BrowserCaller::screenshot(const std::string &path) {
   return command("{\"do\":\"screenshot\",\"path\":" + BrowserJson::quoted(path) + "}").ok;
 }
 
-bool BrowserCaller::download(const std::string &keys, const std::string &path,
-                             std::string &name) {
+bool BrowserCaller::download(const std::string &keys, const std::string &path, std::string &name) {
   Answer answer = command("{\"do\":\"download\",\"text\":" + BrowserJson::quoted(keys) +
                               ",\"path\":" + BrowserJson::quoted(path) + "}",
                           60000);
@@ -276,8 +275,7 @@ bool BrowserCaller::download(const std::string &keys, const std::string &path,
 }
 
 bool BrowserCaller::upload(const std::string &path, std::string &status) {
-  Answer answer =
-      command("{\"do\":\"upload\",\"path\":" + BrowserJson::quoted(path) + "}", 60000);
+  Answer answer = command("{\"do\":\"upload\",\"path\":" + BrowserJson::quoted(path) + "}", 60000);
   status = BrowserJson::stringField(answer.line, "status");
   return answer.ok;
 }

@@ -25,7 +25,7 @@ namespace {
 
 using namespace serve_test;
 
-const std::vector<std::string> demoCallers = {"Sysop",      "Anna Koivu", "Mikko Laine",
+const std::vector<std::string> demoCallers = {"Sysop",       "Anna Koivu", "Mikko Laine",
                                               "Liisa Virta", "Olli Tammi", "Juha Niemi"};
 
 // The time left of a call goes down by a minute as soon as its first second has passed: both
@@ -60,7 +60,8 @@ std::string joined(const std::vector<std::string> &rows) {
 }
 
 // Every cell of the two screens: the rows that differ, with both versions.
-std::string differences(const std::vector<std::string> &web, const std::vector<std::string> &telnet) {
+std::string differences(const std::vector<std::string> &web,
+                        const std::vector<std::string> &telnet) {
   std::string report;
   if (web.size() != telnet.size())
     report += "the browser has " + std::to_string(web.size()) + " rows, telnet " +
@@ -104,8 +105,8 @@ bool writeReplyPacket(const std::string &folder, int area, const std::string &su
   packet += text;
   std::filesystem::create_directories(folder + "/reply");
   std::ofstream(folder + "/reply/TVXDEMO.MSG", std::ios::binary) << packet;
-  std::string zip = "cd '" + folder + "/reply' && zip -q -j '" + folder +
-                    "/TVXDEMO.REP' TVXDEMO.MSG";
+  std::string zip =
+      "cd '" + folder + "/reply' && zip -q -j '" + folder + "/TVXDEMO.REP' TVXDEMO.MSG";
   return std::system(zip.c_str()) == 0;
 }
 
@@ -121,9 +122,7 @@ protected:
     ServerTest::SetUp();
   }
 
-  std::string url() const {
-    return "http://127.0.0.1:" + std::to_string(server_.webPort()) + "/";
-  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(server_.webPort()) + "/"; }
 
   // The browser's screen once it has stopped changing (bounded).
   static std::vector<std::string> settled(BrowserCaller &browser) {
@@ -153,9 +152,8 @@ TEST_F(WebCall, ABrowserCallerUsesEveryPluginAndTheTabClosedIsAHangUp) {
   std::size_t callsBefore = callerLog().size();
   BankAudit before(server_.bbsDirectory(), demoCallers);
   std::uint16_t balanceBefore = before.accounts().at(anna).timeBalance;
-  std::uint32_t depositedBefore = before.movements().count(anna) != 0
-                                      ? before.movements().at(anna).deposited
-                                      : 0;
+  std::uint32_t depositedBefore =
+      before.movements().count(anna) != 0 ? before.movements().at(anna).deposited : 0;
 
   // The telnet caller sees the screens first and stays on line, so nothing changes the caller
   // log or the account until the browser has seen them too.
@@ -225,9 +223,9 @@ TEST_F(WebCall, ABrowserCallerUsesEveryPluginAndTheTabClosedIsAHangUp) {
   ASSERT_TRUE(browser.download("Y", files + "/TVXDEMO.QWK", name)) << browser.error();
   EXPECT_EQ(name, "TVXDEMO.QWK");
   ASSERT_TRUE(browser.waitFor("Download successful!")) << browser.error();
-  ASSERT_EQ(std::system(("unzip -q -o '" + files + "/TVXDEMO.QWK' -d '" + files + "/packet'")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("unzip -q -o '" + files + "/TVXDEMO.QWK' -d '" + files + "/packet'").c_str()),
+      0);
   std::string messages = readAll(files + "/packet/MESSAGES.DAT");
   ASSERT_GT(messages.size(), 128u);
   ASSERT_EQ(messages.size() % PacketHeader::blockSize, 0u);
@@ -257,8 +255,8 @@ TEST_F(WebCall, ABrowserCallerUsesEveryPluginAndTheTabClosedIsAHangUp) {
                         std::to_string(std::filesystem::file_size(files + "/TVXDEMO.REP")) +
                         " bytes)");
   ASSERT_TRUE(browser.waitFor("To 'Sysop'", 20000)) << browser.error();
-  std::string posted = CallerSide::commandOutput(ServerProcess::hostProgram() + " messages --dir '" +
-                                                 server_.bbsDirectory() + "' 1 --text");
+  std::string posted = CallerSide::commandOutput(
+      ServerProcess::hostProgram() + " messages --dir '" + server_.bbsDirectory() + "' 1 --text");
   EXPECT_NE(posted.find("Sent from a browser"), std::string::npos) << posted;
   EXPECT_NE(posted.find("Hello from the web page."), std::string::npos) << posted;
 

@@ -48,8 +48,8 @@ bool WebTerminal::send(char kind, const char *bytes, std::size_t size) {
   // gateway relays only what the browser takes) is hung up.
   std::size_t done = 0;
   while (done < message.size() && !closed_) {
-    ssize_t n = ::send(socket_, message.data() + done, message.size() - done,
-                       MSG_NOSIGNAL | MSG_DONTWAIT);
+    ssize_t n =
+        ::send(socket_, message.data() + done, message.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -232,8 +232,7 @@ bool WebTerminal::receiveFiles(const std::string &folder, std::string &why) {
   if (begin.kind != WebFrame::uploadBegin || !WebFrame::parseFileHeader(begin.payload, size, name))
     return refuse("the page sent no file", "The page sent no file.");
   if (!isPlainName(name, problem))
-    return refuse("refused the name of the upload: " + problem,
-                  "Not taken: " + problem + ".");
+    return refuse("refused the name of the upload: " + problem, "Not taken: " + problem + ".");
   if (size > uploadLimit_)
     return refuse("refused " + name + ": " + std::to_string(size) + " bytes, more than the " +
                       limit + " an upload may have",
@@ -252,8 +251,7 @@ bool WebTerminal::receiveFiles(const std::string &folder, std::string &why) {
       failure = closed_ ? "the caller hung up during the transfer" : "the upload stopped";
     } else if (piece.kind == WebFrame::uploadCancel) {
       failure = "the caller gave up the upload";
-    } else if (piece.kind != WebFrame::uploadPiece ||
-               received + piece.payload.size() > size) {
+    } else if (piece.kind != WebFrame::uploadPiece || received + piece.payload.size() > size) {
       failure = "the page sent more than the " + std::to_string(size) + " bytes it announced";
     } else if (::write(file, piece.payload.data(), piece.payload.size()) !=
                static_cast<ssize_t>(piece.payload.size())) {
@@ -266,8 +264,8 @@ bool WebTerminal::receiveFiles(const std::string &folder, std::string &why) {
     break;
   }
   if (failure.empty() && received != size)
-    failure = "the upload ended after " + std::to_string(received) + " of " +
-              std::to_string(size) + " bytes";
+    failure = "the upload ended after " + std::to_string(received) + " of " + std::to_string(size) +
+              " bytes";
   if (::close(file) != 0 && failure.empty())
     failure = "cannot write " + path;
   if (!failure.empty()) {

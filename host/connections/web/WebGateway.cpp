@@ -194,8 +194,8 @@ int serveWebSocket(lws *wsi, lws_callback_reasons reason, void *user, void *in,
     if (!lws_is_final_fragment(wsi) || lws_remaining_packet_payload(wsi) > 0)
       return 0;
     if (!link->message.empty())
-      link->toNode += WebFrame::encode(link->message[0], link->message.data() + 1,
-                                       link->message.size() - 1);
+      link->toNode +=
+          WebFrame::encode(link->message[0], link->message.data() + 1, link->message.size() - 1);
     link->message.clear();
     lws_callback_on_writable(link->node);
     if (link->toNode.size() > highMark && !link->socketPaused) {
@@ -355,8 +355,7 @@ std::string WebGateway::page(const std::string &title) {
   return html;
 }
 
-bool WebGateway::handOver(int serverSocket, int nodeSocket, const void *address,
-                          unsigned length) {
+bool WebGateway::handOver(int serverSocket, int nodeSocket, const void *address, unsigned length) {
   iovec part{const_cast<void *>(address), length};
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
   msghdr message{};
@@ -391,8 +390,7 @@ int WebGateway::takeOver(int gatewaySocket, std::string &address, bool &gone) {
   if (n <= 0)
     return -1;
   int socket = -1;
-  for (cmsghdr *part = CMSG_FIRSTHDR(&message); part != nullptr;
-       part = CMSG_NXTHDR(&message, part))
+  for (cmsghdr *part = CMSG_FIRSTHDR(&message); part != nullptr; part = CMSG_NXTHDR(&message, part))
     if (part->cmsg_level == SOL_SOCKET && part->cmsg_type == SCM_RIGHTS)
       std::memcpy(&socket, CMSG_DATA(part), sizeof(int));
   address.assign(reinterpret_cast<const char *>(&peer), static_cast<std::size_t>(n));
@@ -426,9 +424,9 @@ int WebGateway::run(const Settings &settings, const volatile std::sig_atomic_t &
   lws_sock_file_fd_type listener{};
   listener.filefd = settings.listener;
   fcntl(settings.listener, F_SETFL, fcntl(settings.listener, F_GETFL) | O_NONBLOCK);
-  if (state.vhost == nullptr || lws_adopt_descriptor_vhost(state.vhost, LWS_ADOPT_RAW_FILE_DESC,
-                                                           listener, listenerProtocol,
-                                                           nullptr) == nullptr) {
+  if (state.vhost == nullptr ||
+      lws_adopt_descriptor_vhost(state.vhost, LWS_ADOPT_RAW_FILE_DESC, listener, listenerProtocol,
+                                 nullptr) == nullptr) {
     log(true, "cannot start the web server");
     lws_context_destroy(state.context);
     return 1;

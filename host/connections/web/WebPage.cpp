@@ -18,7 +18,8 @@ extern "C" const char tvxWebPageEnd[];
 namespace WebPage {
 
 std::string_view html() {
-  return std::string_view(tvxWebPageStart, static_cast<std::size_t>(tvxWebPageEnd - tvxWebPageStart));
+  return std::string_view(tvxWebPageStart,
+                          static_cast<std::size_t>(tvxWebPageEnd - tvxWebPageStart));
 }
 
 } // namespace WebPage
