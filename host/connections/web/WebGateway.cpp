@@ -80,6 +80,8 @@ bool sameOrigin(lws *wsi) {
 
 int serveHttp(lws *wsi, lws_callback_reasons reason, void *user, void *in, std::size_t length) {
   auto *sent = static_cast<std::size_t *>(user);
+  if (sent == nullptr && (reason == LWS_CALLBACK_HTTP || reason == LWS_CALLBACK_HTTP_WRITEABLE))
+    return 1;
   switch (reason) {
   case LWS_CALLBACK_HTTP: {
     std::string uri = in != nullptr ? static_cast<const char *>(in) : "";
@@ -178,7 +180,9 @@ void resumeIfDrained(Link *link) {
 
 int serveWebSocket(lws *wsi, lws_callback_reasons reason, void *user, void *in,
                    std::size_t length) {
-  Link *&link = *static_cast<Link **>(user);
+  // Callbacks that belong to no connection (the protocol's start, for one) have no user data.
+  Link *none = nullptr;
+  Link *&link = user != nullptr ? *static_cast<Link **>(user) : none;
   switch (reason) {
   case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
     return sameOrigin(wsi) ? 0 : 1;
