@@ -2,6 +2,8 @@
 // origin check, and web callers given nodes, turned away and hung up like telnet callers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/HostConfig.h"
 #include "host/serve/tests/ServerFixture.h"
 #include "tests/web/WebSocketClient.h"
@@ -76,6 +78,34 @@ TEST_F(WebGateway, AWebCallerLogsOnAndADroppedSocketIsAHangUp) {
   EXPECT_EQ(callerLog().back().name(), anna);
   EXPECT_NE(server_.log().find("call from 127.0.0.1:"), std::string::npos);
   EXPECT_NE(server_.log().find(" by web (process "), std::string::npos) << server_.log();
+}
+
+TEST_F(WebGateway, ATabClosedInsideAPluginRunsItsHangUpHandlerAndStoresTheRecord) {
+  std::filesystem::copy_file(ServerProcess::buildDirectory() + "/modules/serve_hangup_probe.so",
+                             server_.path("mailpack.so"),
+                             std::filesystem::copy_options::overwrite_existing);
+  startWeb();
+  WebSocketClient caller;
+  ASSERT_EQ(caller.connect(server_.webPort(), origin()).rfind("HTTP/1.1 101", 0), 0u);
+  ASSERT_TRUE(caller.expectOutput("Your name: "));
+  ASSERT_TRUE(caller.send('k', "Anna Koivu\rcaller\r") && caller.expectOutput("Your choice: "));
+  ASSERT_TRUE(caller.send('k', "M") && caller.expectOutput("probe ready")) << caller.output();
+  ASSERT_TRUE(caller.send('k', "A"));
+  ASSERT_TRUE(server_.waitForLog("hang-up probe: key A"));
+  caller.hangUp();
+  ASSERT_TRUE(server_.waitForLog("node 1 > node process ended with code 0")) << server_.log();
+
+  std::string log = server_.log();
+  std::size_t handler = log.find("hang-up probe: handler kind 7");
+  std::size_t exitEntry = log.find("hang-up probe: exit entry");
+  std::size_t loggedOff = log.find("Anna Koivu logged off");
+  ASSERT_NE(handler, std::string::npos) << log;
+  ASSERT_NE(exitEntry, std::string::npos) << log;
+  ASSERT_NE(loggedOff, std::string::npos) << log;
+  EXPECT_LT(handler, exitEntry);
+  EXPECT_LT(exitEntry, loggedOff);
+  EXPECT_EQ(log.find("hang-up probe: returned"), std::string::npos); // left by the early exit
+  EXPECT_EQ(user(anna).kbytesToday() & 0xFF, 77) << "the record the probe changed is stored";
 }
 
 TEST_F(WebGateway, WebAndTelnetCallersShareTheNodesAndTheLimits) {
