@@ -140,3 +140,38 @@ TEST(ServeSettings, ARelativeFolderIsResolvedOnce) {
   ASSERT_TRUE(parse({"--dir", "./a/../demo-bbs"}, settings, error)) << error;
   EXPECT_EQ(settings.directory, here + "/demo-bbs");
 }
+
+TEST(ServeSettings, TheWebIsOffUnlessAskedForAndTakesAnAddressLikeTelnet) {
+  ServeSettings defaults;
+  std::string error;
+  ASSERT_TRUE(parse({}, defaults, error)) << error;
+  EXPECT_FALSE(defaults.web);
+
+  struct Case {
+    std::vector<std::string> words;
+    bool ok;
+    const char *address;
+    int port;
+    bool telnet;
+  };
+  const Case cases[] = {
+      {{"--web", "127.0.0.1:8023"}, true, "127.0.0.1", 8023, true},
+      {{"--web", "[::]:80", "--no-telnet"}, true, "::", 80, false},
+      {{"--web", "0.0.0.0:0"}, true, "0.0.0.0", 0, true},
+      {{"--web", "8023"}, false, "", 0, true},
+      {{"--web", "::1:80"}, false, "", 0, true},
+      {{"--web", "1.2.3.4:65536"}, false, "", 0, true},
+  };
+  for (const Case &c : cases) {
+    ServeSettings settings;
+    EXPECT_EQ(parse(c.words, settings, error), c.ok) << c.words[1];
+    if (!c.ok) {
+      EXPECT_NE(error.find("--web needs ADDRESS:PORT"), std::string::npos) << error;
+      continue;
+    }
+    EXPECT_TRUE(settings.web);
+    EXPECT_EQ(settings.webAddress, c.address);
+    EXPECT_EQ(settings.webPort, c.port);
+    EXPECT_EQ(settings.telnet, c.telnet);
+  }
+}
