@@ -6,6 +6,10 @@ JOBS ?= $(shell nproc)
 # optimiser's warnings (errors with TVX_WERROR) are seen by every test run.
 BUILD_TYPE ?= Release
 
+# The web page and the browser test take their npm packages at build time; the browser is
+# Debian's chromium (.ci/packages.txt), never one an npm package downloads.
+export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD := 1
+
 # The builds' own make runs print no "Entering/Leaving directory" lines.
 MAKEFLAGS += --no-print-directory
 
