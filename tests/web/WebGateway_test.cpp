@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "common/HostConfig.h"
-#include "host/serve/tests/ServerFixture.h"
+#include "host/connections/serve/tests/ServerFixture.h"
 #include "tests/web/WebSocketClient.h"
 
 namespace {
