@@ -123,7 +123,9 @@ int ServeNode::serve(Connection &connection) {
   BbsUserStore store(folder);
   SystemSessionClock clock;
   NodeSession node(folder, terminal, store, clock,
-                   {node_, settings_.utf8 || connection.utf8 ? CharacterSet::Utf8 : CharacterSet::Cp437, false, ""});
+                   {node_,
+                    settings_.utf8 || connection.utf8 ? CharacterSet::Utf8 : CharacterSet::Cp437,
+                    false, ""});
   Session &session = node.session();
   session.idleLimitSeconds = settings_.idleSeconds;
   if (settings_.idleSeconds > 0)
