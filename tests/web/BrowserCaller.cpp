@@ -1,5 +1,7 @@
 #include "tests/web/BrowserCaller.h"
 
+#include "testkit/Program.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -132,10 +134,8 @@ std::vector<std::string> stringList(const std::string &json, const std::string &
 } // namespace BrowserJson
 
 std::string BrowserCaller::driverPath(std::string &why) {
-  const char *build = std::getenv("TVX_BUILD_DIR");
-  std::string path = std::string(build != nullptr ? build : ".") + "/tests/web/npm/browser.mjs";
-  std::string packages =
-      std::string(build != nullptr ? build : ".") + "/tests/web/npm/node_modules/playwright-core";
+  std::string path = buildDirectory() + "/tests/web/npm/browser.mjs";
+  std::string packages = buildDirectory() + "/tests/web/npm/node_modules/playwright-core";
   if (!std::filesystem::exists(path) || !std::filesystem::exists(packages)) {
     why = "the browser driver is not built (" + path + ")";
     return std::string();

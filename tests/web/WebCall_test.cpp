@@ -12,12 +12,14 @@
 #include <thread>
 
 #include "common/Date.h"
-#include "host/connections/serve/testing/CallerSide.h"
 #include "host/connections/serve/tests/ServerFixture.h"
 #include "host/terminal/Cp437.h"
 #include "host/terminal/ScreenModel.h"
 #include "qwk/PacketHeader.h"
 #include "qwk/ReplyHeader.h"
+#include "testkit/CallerSide.h"
+#include "testkit/Program.h"
+#include "testkit/TempFolder.h"
 #include "tests/serve/BankAudit.h"
 #include "tests/web/BrowserCaller.h"
 
@@ -36,8 +38,7 @@ void pastTheFirstSecond() {
 }
 
 std::string artefacts() {
-  const char *build = std::getenv("TVX_BUILD_DIR");
-  std::string folder = std::string(build != nullptr ? build : ".") + "/tests/web/artefacts";
+  std::string folder = buildDirectory() + "/tests/web/artefacts";
   std::filesystem::create_directories(folder);
   return folder;
 }
@@ -71,13 +72,6 @@ std::string differences(const std::vector<std::string> &web,
       report += "row " + std::to_string(row + 1) + "\n  web:    [" + web[row] + "]\n  telnet: [" +
                 telnet[row] + "]\n";
   return report;
-}
-
-std::string readAll(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // A reply packet as a QWK reader makes it: the block of the BBS id, one header written with the
@@ -226,7 +220,7 @@ TEST_F(WebCall, ABrowserCallerUsesEveryPluginAndTheTabClosedIsAHangUp) {
   ASSERT_EQ(
       std::system(("unzip -q -o '" + files + "/TVXDEMO.QWK' -d '" + files + "/packet'").c_str()),
       0);
-  std::string messages = readAll(files + "/packet/MESSAGES.DAT");
+  std::string messages = readWholeFile(files + "/packet/MESSAGES.DAT");
   ASSERT_GT(messages.size(), 128u);
   ASSERT_EQ(messages.size() % PacketHeader::blockSize, 0u);
   int count = 0;
@@ -243,7 +237,8 @@ TEST_F(WebCall, ABrowserCallerUsesEveryPluginAndTheTabClosedIsAHangUp) {
   EXPECT_TRUE(welcome) << "the packet holds the General area's first message";
   EXPECT_TRUE(server_.waitForLog("QWK: Packet downloaded (" + std::to_string(count) + " msgs)"))
       << server_.log();
-  EXPECT_NE(readAll(files + "/packet/CONTROL.DAT").find("Talvenix Demo BBS"), std::string::npos);
+  EXPECT_NE(readWholeFile(files + "/packet/CONTROL.DAT").find("Talvenix Demo BBS"),
+            std::string::npos);
   ASSERT_TRUE(browser.type("\r") && browser.waitFor("Make Your Choice:")) << browser.error();
 
   // The reply packet through the page's file picker, posted in the General area.
@@ -255,8 +250,8 @@ TEST_F(WebCall, ABrowserCallerUsesEveryPluginAndTheTabClosedIsAHangUp) {
                         std::to_string(std::filesystem::file_size(files + "/TVXDEMO.REP")) +
                         " bytes)");
   ASSERT_TRUE(browser.waitFor("To 'Sysop'", 20000)) << browser.error();
-  std::string posted = CallerSide::commandOutput(
-      ServerProcess::hostProgram() + " messages --dir '" + server_.bbsDirectory() + "' 1 --text");
+  std::string posted = CallerSide::commandOutput(hostProgram() + " messages --dir '" +
+                                                 server_.bbsDirectory() + "' 1 --text");
   EXPECT_NE(posted.find("Sent from a browser"), std::string::npos) << posted;
   EXPECT_NE(posted.find("Hello from the web page."), std::string::npos) << posted;
 

@@ -6,6 +6,7 @@
 
 #include "common/HostConfig.h"
 #include "host/connections/serve/tests/ServerFixture.h"
+#include "testkit/Program.h"
 #include "tests/web/WebSocketClient.h"
 
 namespace {
@@ -81,8 +82,7 @@ TEST_F(WebGateway, AWebCallerLogsOnAndADroppedSocketIsAHangUp) {
 }
 
 TEST_F(WebGateway, ATabClosedInsideAPluginRunsItsHangUpHandlerAndStoresTheRecord) {
-  std::filesystem::copy_file(ServerProcess::buildDirectory() + "/modules/serve_hangup_probe.so",
-                             server_.path("mailpack.so"),
+  std::filesystem::copy_file(modulePath("serve_hangup_probe"), server_.path("mailpack.so"),
                              std::filesystem::copy_options::overwrite_existing);
   startWeb();
   WebSocketClient caller;

@@ -12,6 +12,7 @@
 
 #include "host/connections/serve/WebTerminal.h"
 #include "host/connections/web/WebFrame.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -21,16 +22,13 @@ protected:
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends_), 0);
     terminal_ = std::make_unique<WebTerminal>(ends_[0]);
     terminal_->setFileWaitSeconds(1);
-    char pattern[] = "/tmp/tvx-webterminal-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = temp_.path();
   }
   void TearDown() override {
     terminal_.reset();
     for (int end : ends_)
       if (end >= 0)
         close(end);
-    std::filesystem::remove_all(folder_);
   }
 
   // What the page sends.
@@ -68,6 +66,7 @@ protected:
 
   int ends_[2] = {-1, -1};
   std::unique_ptr<WebTerminal> terminal_;
+  TempFolder temp_{"tvx-webterminal"};
   std::string folder_;
   WebFrame::StreamReader reader_;
 };
