@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/batch/SafeExtract.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ constexpr int pollSliceMs = 200;
 
 } // namespace
 
-WebTerminal::WebTerminal(int socket) : socket_(socket), uploadLimit_(ExtractLimits{}.totalBytes) {}
+WebTerminal::WebTerminal(int socket) : socket_(socket), uploadLimit_(largestUpload) {}
 
 bool WebTerminal::isPlainName(const std::string &name, std::string &why) {
   if (name.empty() || name.size() > longestName) {

@@ -20,6 +20,8 @@
 class WebTerminal : public Terminal {
 public:
   static constexpr std::size_t longestName = 64;
+  // What an upload may have by default: as much as an archive may unpack to.
+  static constexpr std::uint64_t largestUpload = 128u * 1024 * 1024;
 
   explicit WebTerminal(int socket);
 
