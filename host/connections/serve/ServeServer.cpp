@@ -184,8 +184,7 @@ bool ServeServer::listenSsh(std::string &error) {
 void ServeServer::refuse(const Waiting &caller, const std::string &text, const std::string &why) {
   // One try to say why, never a wait: the socket's buffer takes a short text at once.
   if (!text.empty() && caller.kind != Kind::Ssh) {
-    std::string bytes =
-        caller.kind == Kind::Web ? WebFrame::encode(WebFrame::output, text) : text;
+    std::string bytes = caller.kind == Kind::Web ? WebFrame::encode(WebFrame::output, text) : text;
     ::send(caller.socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   }
   shutdown(caller.socket, SHUT_RDWR);

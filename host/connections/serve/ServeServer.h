@@ -86,8 +86,8 @@ private:
   int port_ = 0;
   int sshPort_ = 0;
   int webPort_ = 0;
-  int webGateway_ = -1;      // the socket the gateway hands its callers over on
-  pid_t webProcess_ = 0;     // the gateway's process
+  int webGateway_ = -1;                    // the socket the gateway hands its callers over on
+  pid_t webProcess_ = 0;                   // the gateway's process
   std::map<pid_t, std::string> addresses_; // the address each node process serves
   std::vector<Waiting> waiting_;
   struct Refusals {

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 
-
 namespace {
 
 constexpr int pollSliceMs = 200;

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "host/connections/serve/CallLimits.h"
-#include "host/terminal/Terminal.h"
 #include "host/connections/web/WebFrame.h"
+#include "host/terminal/Terminal.h"
 
 // A caller's browser tab as a host terminal, on the node's end of the stream socket the web
-// gateway relays (host/connections/web/WebFrame.h has the messages). Output goes to the page's terminal
-// widget; the caller's keys come in with their line ends made single as on telnet (CR LF and a
-// lone LF arrive as CR). The tab closed, or the gateway gone, is a hang-up.
+// gateway relays (host/connections/web/WebFrame.h has the messages). Output goes to the page's
+// terminal widget; the caller's keys come in with their line ends made single as on telnet (CR LF
+// and a lone LF arrive as CR). The tab closed, or the gateway gone, is a hang-up.
 //
 // Files go whole: a download is handed to the page, which offers it as a browser download and
 // says when it has it all; an upload is a file the caller picks in the page, at most

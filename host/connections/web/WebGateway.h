@@ -9,9 +9,9 @@
 // the page calls back on, both with libwebsockets. Each WebSocket is one caller: the gateway
 // makes a stream socket pair for him, hands one end to the server (over serverSocket, with the
 // caller's address), which gives it a node like any telnet caller, and relays the call's messages
-// (host/connections/web/WebFrame.h) between the WebSocket and its end. It reads from either side only as
-// fast as the other takes, so a browser that stops reading stalls its node's output, whose drain
-// limit then hangs up. A closed tab closes the node's socket: a hang-up.
+// (host/connections/web/WebFrame.h) between the WebSocket and its end. It reads from either side
+// only as fast as the other takes, so a browser that stops reading stalls its node's output, whose
+// drain limit then hangs up. A closed tab closes the node's socket: a hang-up.
 //
 // It takes the node sockets' file descriptors with it, so none of them is ever held by a node
 // process of another caller.

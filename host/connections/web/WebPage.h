@@ -1,6 +1,6 @@
 #pragma once
-// The caller's page of `tvxhost serve --web` as it was built (host/connections/web/page): one HTML file that
-// holds the terminal widget, its style, the font and the page's own script.
+// The caller's page of `tvxhost serve --web` as it was built (host/connections/web/page): one HTML
+// file that holds the terminal widget, its style, the font and the page's own script.
 #include <string_view>
 
 namespace WebPage {
