@@ -3,9 +3,7 @@
 #include "host/commands/DoorCommand.h"
 #include "host/commands/MessageCommands.h"
 #include "host/commands/RunCommand.h"
-#ifdef TVX_HAVE_SERVE
 #include "host/commands/ServeCommand.h"
-#endif
 
 #include <sys/stat.h>
 
@@ -24,17 +22,10 @@ struct Command {
   int (*function)(int, char **);
 };
 
-#ifdef TVX_HAVE_SERVE
-constexpr auto serveFunction = &serveCommand;
-#else
-// The telnet server needs libtelnet; a build without it says so.
-constexpr int (*serveFunction)(int, char **) = nullptr;
-#endif
-
 const Command commands[] = {
     {"init", "DIR", "make a ready demo BBS in DIR", &initCommand},
     {"local", "--dir DIR", "a caller session at this terminal", &localCommand},
-    {"serve", "--dir DIR", "the telnet server, one node process per caller", serveFunction},
+    {"serve", "--dir DIR", "the telnet server, one node process per caller", &serveCommand},
     {"door", "...", "a plug-in as a door of another BBS, from its drop file", &doorCommand},
     {"run", "--dir DIR ...", "one plug-in for one user with scripted keys", &runCommand},
     {"user", "--dir DIR ...", "the sysop's user administration", &userCommand},
@@ -47,10 +38,7 @@ std::string usage() {
   for (const Command &command : commands) {
     std::string left = std::string("  ") + command.name + " " + command.words;
     left.resize(std::max<size_t>(left.size() + 1, 28), ' ');
-    text += left + command.meaning;
-    if (command.function == nullptr)
-      text += " (not in this build: it needs libtelnet-dev)";
-    text += "\n";
+    text += left + command.meaning + "\n";
   }
   text += "\ntvxhost COMMAND --help tells more about each.\n";
   return text;
@@ -73,16 +61,8 @@ int main(int argc, char **argv) {
   if (std::strcmp(argv[1], "door") != 0)
     umask(077);
   for (const Command &command : commands)
-    if (std::strcmp(argv[1], command.name) == 0) {
-      if (command.function == nullptr) {
-        std::fprintf(stderr,
-                     "tvxhost: the command %s is not part of this build (it needs "
-                     "libtelnet-dev)\n",
-                     argv[1]);
-        return 1;
-      }
+    if (std::strcmp(argv[1], command.name) == 0)
       return command.function(argc - 1, argv + 1);
-    }
   std::fprintf(stderr, "tvxhost: unknown command %s\n\n%s", argv[1], usage().c_str());
   return 2;
 }
