@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bank/BankbookRecord.h"
+#include "common/BankbookRecord.h"
 #include "common/RecordFile.h"
 #include "common/String.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The bankbook as people read it: one line of text per record. A session start is a heading
 // with date, time and name; every transaction is an indented line saying what happened.
-#include "bank/BankbookRecord.h"
+#include "common/BankbookRecord.h"
 #include "common/String.h"
 
 // The four colour codes of a bankbook line.

@@ -1,6 +1,6 @@
 #include "horautil/MaintenanceCommand.h"
 
-#include "bank/BankbookRecord.h"
+#include "common/BankbookRecord.h"
 #include "horautil/RecordRewrite.h"
 
 namespace {
@@ -50,7 +50,7 @@ bool removeOldRecords(UtilityContext &context, int optionCount, char **options) 
   long kept = 0;
   long killed = 0;
   bool ok = rewrite.copy([&](std::uint8_t *bytes, std::int32_t index) {
-    bool keep = Date::load(bytes + BankbookRecord::dateOffset) >= cutOff;
+    bool keep = Date::load(BankbookLayout::date.in(bytes)) >= cutOff;
     ++(keep ? kept : killed);
     context.recordDone(index);
     return keep;

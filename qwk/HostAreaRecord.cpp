@@ -1,8 +1,6 @@
 #include "qwk/HostAreaRecord.h"
 
-#include "common/LittleEndian.h"
 #include "frame/HostServices.h"
-#include "qwk/FieldText.h"
 
 #include <cstring>
 
@@ -16,14 +14,14 @@ bool HostAreaRecord::read(int16_t area) {
 }
 
 String HostAreaRecord::name() const {
-  return fieldText(bytes_ + nameOffset, nameWidth);
+  return String(AreaLayout::name.get(bytes_).c_str());
 }
 
 String HostAreaRecord::shortName() const {
-  String preferred = fieldText(bytes_ + otherShortNameOffset, shortNameWidth);
+  String preferred = String(AreaLayout::qwkName.get(bytes_).c_str());
   if (!preferred.isEmpty())
     return preferred;
-  String other = fieldText(bytes_ + shortNameOffset, shortNameWidth);
+  String other = String(AreaLayout::shortName.get(bytes_).c_str());
   if (!other.isEmpty())
     return other;
   return name().substring(0, fallbackShortLength);

@@ -10,21 +10,12 @@
 class HostAreaRecord {
 public:
   // Room for the host's record; the host fills no more than this.
-  static constexpr int bufferSize = AreaRecord::bufferSize;
-  static constexpr int nameOffset = AreaRecord::nameOffset;
-  static constexpr int nameWidth = AreaRecord::nameWidth;
-  static constexpr int kindOffset = AreaRecord::kindOffset;
-  static constexpr int readAccessOffset = AreaRecord::readAccessOffset;
-  static constexpr int writeAccessOffset = AreaRecord::writeAccessOffset;
-  static constexpr int sysopAccessOffset = AreaRecord::sysopAccessOffset;
-  static constexpr int shortNameOffset = AreaRecord::shortNameOffset;
-  static constexpr int otherShortNameOffset = AreaRecord::qwkNameOffset;
-  static constexpr int shortNameWidth = AreaRecord::shortNameWidth;
+  static constexpr int bufferSize = AreaLayout::bufferSize;
   static constexpr int fallbackShortLength = 13; // the name's first characters, without short names
 
   enum Kind : uint8_t {
-    kindPrivateOnRequest = AreaRecord::kindMixed,
-    kindPrivateOnly = AreaRecord::kindPrivateOnly
+    kindPrivateOnRequest = AreaLayout::kindMixed,
+    kindPrivateOnly = AreaLayout::kindPrivateOnly
   };
 
   HostAreaRecord();
@@ -33,10 +24,10 @@ public:
   bool read(int16_t area);
 
   String name() const;
-  uint8_t kind() const { return bytes_[kindOffset]; }
-  const uint8_t *readAccess() const { return bytes_ + readAccessOffset; }
-  const uint8_t *writeAccess() const { return bytes_ + writeAccessOffset; }
-  const uint8_t *sysopAccess() const { return bytes_ + sysopAccessOffset; }
+  uint8_t kind() const { return AreaLayout::kind.get(bytes_); }
+  const uint8_t *readAccess() const { return AreaLayout::readAccess.in(bytes_); }
+  const uint8_t *writeAccess() const { return AreaLayout::writeAccess.in(bytes_); }
+  const uint8_t *sysopAccess() const { return AreaLayout::sysopAccess.in(bytes_); }
   // The text at 264 when not empty, else the one at 243, else the name's first 13 characters.
   String shortName() const;
 

@@ -1,8 +1,6 @@
 #include "qwk/HostMessageRecord.h"
 
-#include "common/LittleEndian.h"
 #include "frame/HostServices.h"
-#include "qwk/FieldText.h"
 
 #include <cstring>
 #include <strings.h>
@@ -26,39 +24,39 @@ bool HostMessageRecord::readNext(int16_t area) {
 }
 
 int32_t HostMessageRecord::number() const {
-  return LittleEndian::loadInt32(bytes_ + numberOffset);
+  return MessageLayout::number.get(bytes_);
 }
 
 int32_t HostMessageRecord::id() const {
-  return LittleEndian::loadInt32(bytes_ + idOffset);
+  return MessageLayout::id.get(bytes_);
 }
 
 String HostMessageRecord::from() const {
-  return fieldText(bytes_ + fromOffset, personWidth);
+  return String(MessageLayout::from.get(bytes_).c_str());
 }
 
 String HostMessageRecord::to() const {
-  return fieldText(bytes_ + toOffset, personWidth);
+  return String(MessageLayout::to.get(bytes_).c_str());
 }
 
 String HostMessageRecord::subject() const {
-  return fieldText(bytes_ + subjectOffset, subjectWidth);
+  return String(MessageLayout::subject.get(bytes_).c_str());
 }
 
 bool HostMessageRecord::isTo(const String &name) const {
-  std::size_t length = LittleEndian::textLength(bytes_ + toOffset, personWidth);
+  std::size_t length = MessageLayout::to.length(bytes_);
   return static_cast<int>(length) == name.length() &&
          strncasecmp(toField(), name.text(), length) == 0;
 }
 
 uint32_t HostMessageRecord::attributes() const {
-  return LittleEndian::loadUInt32(bytes_ + attributesOffset);
+  return MessageLayout::attributes.get(bytes_);
 }
 
 Date HostMessageRecord::date() const {
-  return Date::load(bytes_ + dateOffset);
+  return Date::load(MessageLayout::date.in(bytes_));
 }
 
 int32_t HostMessageRecord::replyTo() const {
-  return LittleEndian::loadInt32(bytes_ + replyToOffset);
+  return MessageLayout::replyTo.get(bytes_);
 }

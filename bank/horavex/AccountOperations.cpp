@@ -2,8 +2,8 @@
 
 #include "bank/BankError.h"
 #include "bank/BankLimits.h"
-#include "bank/BankbookRecord.h"
 #include "bank/horavex/BankScreen.h"
+#include "common/BankbookRecord.h"
 #include "frame/HostServices.h"
 
 namespace {

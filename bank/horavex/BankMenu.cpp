@@ -1,5 +1,4 @@
 #include "bank/BankError.h"
-#include "bank/BankbookRecord.h"
 #include "bank/horavex/AccountOperations.h"
 #include "bank/horavex/BankModes.h"
 #include "bank/horavex/BankScreen.h"
@@ -9,6 +8,7 @@
 #include "bank/horavex/SysopMenu.h"
 #include "bank/horavex/Transfers.h"
 #include "bank/horavex/UserLists.h"
+#include "common/BankbookRecord.h"
 #include "frame/HostServices.h"
 #include "frame/screen/Screen.h"
 

@@ -2,9 +2,9 @@
 
 #include <strings.h>
 
-#include "bank/BankbookRecord.h"
 #include "bank/horavex/BankScreen.h"
 #include "bank/horavex/LoanOperations.h"
+#include "common/BankbookRecord.h"
 #include "frame/HostServices.h"
 #include "frame/screen/Screen.h"
 

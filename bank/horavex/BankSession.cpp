@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "bank/Bankbook.h"
-#include "bank/BankbookRecord.h"
 #include "bank/DateOrder.h"
 #include "bank/HomeDirectory.h"
+#include "common/BankbookRecord.h"
 #include "common/DosPath.h"
 #include "common/HostConfig.h"
 #include "common/HostUserRecord.h"

@@ -4,9 +4,9 @@
 
 #include "bank/BankLimits.h"
 #include "bank/Bankbook.h"
-#include "bank/BankbookRecord.h"
 #include "bank/SupportOrder.h"
 #include "bank/horavex/BankScreen.h"
+#include "common/BankbookRecord.h"
 #include "common/DataFile.h"
 #include "common/DosPath.h"
 #include "common/HostUserRecord.h"

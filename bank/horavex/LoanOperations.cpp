@@ -1,8 +1,8 @@
 #include "bank/horavex/LoanOperations.h"
 
 #include "bank/BankError.h"
-#include "bank/BankbookRecord.h"
 #include "bank/horavex/BankScreen.h"
+#include "common/BankbookRecord.h"
 #include "frame/HostServices.h"
 
 namespace {

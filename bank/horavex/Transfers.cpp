@@ -4,9 +4,9 @@
 
 #include "bank/BankError.h"
 #include "bank/BankLimits.h"
-#include "bank/BankbookRecord.h"
 #include "bank/horavex/BankScreen.h"
 #include "bank/horavex/UserLists.h"
+#include "common/BankbookRecord.h"
 #include "common/HostUserRecord.h"
 #include "frame/HostServices.h"
 #include "frame/screen/MessageWriter.h"

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "common/AreaRecord.h"
+#include "common/BankbookRecord.h"
 #include "common/CallerLogRecord.h"
 #include "common/HostUserRecord.h"
 #include "common/LevelTable.h"
+#include "common/MessageRecord.h"
 #include "common/ProtocolRecord.h"
 #include "common/RecordField.h"
 #include "common/UserFile.h"
@@ -148,6 +151,61 @@ TEST(RecordLayouts, CallerLogRecordFields) {
                    {"speed", speed.span(), 97, 4},
                    {"node", node.span(), 101, 2},
                    {"flags", flags.span(), 115, 2},
+               });
+}
+
+TEST(RecordLayouts, AreaRecordFields) {
+  using namespace AreaLayout;
+  EXPECT_EQ(size, 285);
+  expectLayout("area", size,
+               {
+                   {"number", number.span(), 0, 2},
+                   {"name", name.span(), 2, 31},
+                   {"kind", kind.span(), 33, 1},
+                   {"readAccess", readAccess.span(), 117, 6},
+                   {"writeAccess", writeAccess.span(), 123, 6},
+                   {"sysopAccess", sysopAccess.span(), 129, 6},
+                   {"shortName", shortName.span(), 243, 21},
+                   {"qwkName", qwkName.span(), 264, 21},
+               });
+  EXPECT_EQ(AccessRequirementLayout::size, 6);
+  expectLayout("access requirement", AccessRequirementLayout::size,
+               {
+                   {"minimumLevel", AccessRequirementLayout::minimumLevel.span(), 0, 2},
+                   {"flags", AccessRequirementLayout::flags.span(), 2, 4},
+               });
+}
+
+TEST(RecordLayouts, MessageRecordFields) {
+  using namespace MessageLayout;
+  EXPECT_EQ(size, 168);
+  expectLayout("message", size,
+               {
+                   {"number", number.span(), 0, 4},
+                   {"id", id.span(), 4, 4},
+                   {"from", from.span(), 8, 36},
+                   {"to", to.span(), 44, 36},
+                   {"subject", subject.span(), 80, 66},
+                   {"attributes", attributes.span(), 146, 4},
+                   {"date", date.span(), 150, 3},
+                   {"hour", hour.span(), 153, 1},
+                   {"minute", minute.span(), 154, 1},
+                   {"replyTo", replyTo.span(), 162, 4},
+                   {"area", area.span(), 166, 2},
+               });
+}
+
+TEST(RecordLayouts, BankbookRecordFields) {
+  using namespace BankbookLayout;
+  EXPECT_EQ(size, 128);
+  expectLayout("bankbook", size,
+               {
+                   {"userName", userName.span(), 0, 36},
+                   {"otherName", otherName.span(), 36, 36},
+                   {"date", date.span(), 72, 3},
+                   {"time", BankbookLayout::time.span(), 75, 3},
+                   {"amount", amount.span(), 78, 2},
+                   {"type", type.span(), 80, 2},
                });
 }
 

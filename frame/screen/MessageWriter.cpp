@@ -19,10 +19,7 @@ bool readAreaRecord(int area, std::uint8_t *record) {
 }
 
 String nameOf(const std::uint8_t *record) {
-  const std::uint8_t *field = record + MessageAreaRecord::nameOffset;
-  std::string name(reinterpret_cast<const char *>(field),
-                   LittleEndian::textLength(field, MessageAreaRecord::nameWidth));
-  return String(name.c_str());
+  return String(AreaLayout::name.get(record).c_str());
 }
 
 // At most length characters of a text (null: empty).
@@ -48,16 +45,16 @@ bool undefinedArea(int area) {
 } // namespace
 
 bool areaExists(int area) {
-  std::uint8_t record[MessageAreaRecord::bufferSize] = {};
+  std::uint8_t record[AreaLayout::bufferSize] = {};
   if (!readAreaRecord(area, record))
     return false;
-  if (LittleEndian::loadInt16(record + MessageAreaRecord::numberOffset) != area)
+  if (AreaLayout::number.get(record) != area)
     return false;
-  return record[MessageAreaRecord::nameOffset] != 0;
+  return AreaLayout::name.length(record) != 0;
 }
 
 String messageAreaName(int area) {
-  std::uint8_t record[MessageAreaRecord::bufferSize] = {};
+  std::uint8_t record[AreaLayout::bufferSize] = {};
   if (!readAreaRecord(area, record))
     return String();
   return nameOf(record);
@@ -65,7 +62,7 @@ String messageAreaName(int area) {
 
 void writeMessageInfo(const char *from, const char *to, const char *subject, int area,
                       int isPrivate) {
-  std::uint8_t record[MessageAreaRecord::bufferSize] = {};
+  std::uint8_t record[AreaLayout::bufferSize] = {};
   if (!readAreaRecord(area, record))
     return;
   DataFile file;
@@ -85,7 +82,7 @@ void writeMessageInfo(const char *from, const char *to, const char *subject, int
 bool writeMessage(const char *from, const char *to, int isPrivate, const char *subject, int area) {
   if (undefinedArea(area))
     return false;
-  std::uint8_t record[MessageAreaRecord::bufferSize] = {};
+  std::uint8_t record[AreaLayout::bufferSize] = {};
   readAreaRecord(area, record);
   HostPrintf("\x0c\x07Write a message \x06[%s]\n\x07", nameOf(record).text());
   HostPrintf("%s", String('\xc4', 15).text());

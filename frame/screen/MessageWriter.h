@@ -17,14 +17,6 @@
 #include "common/AreaRecord.h"
 #include "common/String.h"
 
-// The record HostReadArea fills (common/AreaRecord.h); the writer reads its first two fields.
-struct MessageAreaRecord {
-  static constexpr int bufferSize = AreaRecord::bufferSize;
-  static constexpr int numberOffset = AreaRecord::numberOffset; // 16-bit area number
-  static constexpr int nameOffset = AreaRecord::nameOffset;     // zero-terminated name
-  static constexpr int nameWidth = AreaRecord::nameWidth;
-};
-
 constexpr const char *messageInfoFile = "MsgInf";
 constexpr const char *messageTextFile = "MsgTmp";
 

@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "bank/BankbookRecord.h"
+#include "common/BankbookRecord.h"
 #include "common/Clock.h"
 #include "horautil/tests/UtilityFixture.h"
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bank/BankbookRecord.h"
+#include "common/BankbookRecord.h"
 #include "common/Date.h"
 #include "horautil/Console.h"
 #include "horautil/UtilityContext.h"

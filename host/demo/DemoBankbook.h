@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "bank/BankbookRecord.h"
+#include "common/BankbookRecord.h"
 #include "common/Date.h"
 
 // The time bank's history on the demo BBS: some six weeks of bank sessions of

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bank/BankbookRecord.h"
+#include "common/BankbookRecord.h"
 #include "testkit/Environment.h"
 #include "testkit/Program.h"
 #include "testkit/TempFolder.h"

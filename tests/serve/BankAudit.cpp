@@ -7,7 +7,7 @@
 
 #include "bank/AccountFields.h"
 #include "bank/BankLimits.h"
-#include "bank/BankbookRecord.h"
+#include "common/BankbookRecord.h"
 #include "host/core/BbsFolder.h"
 #include "host/core/HostFiles.h"
 #include "host/storage/users/BbsUser.h"

@@ -25,7 +25,7 @@
 #include "BankCaller.h"
 #include "bank/AccountFields.h"
 #include "bank/BankLimits.h"
-#include "bank/BankbookRecord.h"
+#include "common/BankbookRecord.h"
 #include "host/core/BbsFolder.h"
 #include "host/storage/users/PasswordHash.h"
 #include "host/storage/users/UserBase.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bank/AccountFields.h"
-#include "bank/BankbookRecord.h"
+#include "common/BankbookRecord.h"
 #include "common/Date.h"
 #include "horautil/ClearCommand.h"
 #include "horautil/Console.h"

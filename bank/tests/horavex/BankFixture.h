@@ -10,7 +10,7 @@
 
 #include "../ScreenGrid.h"
 #include "bank/AccountFields.h"
-#include "bank/BankbookRecord.h"
+#include "common/BankbookRecord.h"
 #include "frame/testing/TestHost.h"
 #include "testkit/TempFolder.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "bank/BankbookRecord.h"
+#include "common/BankbookRecord.h"
 
 namespace {
 

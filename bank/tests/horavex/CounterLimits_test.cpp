@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "bank/BankError.h"
-#include "bank/BankbookRecord.h"
+#include "common/BankbookRecord.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "../ScreenGrid.h"
-#include "bank/BankbookRecord.h"
+#include "common/BankbookRecord.h"
 
 namespace {
 

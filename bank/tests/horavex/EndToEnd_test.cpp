@@ -14,7 +14,7 @@
 #include "../ScreenGrid.h"
 #include "DemoBbs.h"
 #include "bank/AccountFields.h"
-#include "bank/BankbookRecord.h"
+#include "common/BankbookRecord.h"
 #include "common/Clock.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <random>
 #include <regex>
 
-#include "bank/BankbookRecord.h"
+#include "common/BankbookRecord.h"
 
 namespace {
 

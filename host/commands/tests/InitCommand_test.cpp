@@ -11,7 +11,7 @@
 #include "bank/AccountFields.h"
 #include "bank/BankLimits.h"
 #include "bank/BankRules.h"
-#include "bank/BankbookRecord.h"
+#include "common/BankbookRecord.h"
 #include "common/CallerLogRecord.h"
 #include "common/Clock.h"
 #include "common/Date.h"

@@ -1,7 +1,5 @@
 #include "host/storage/messages/AccessRequirement.h"
 
-#include "host/storage/messages/RecordBytes.h"
-
 namespace {
 constexpr const char *flagLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ123456";
 
@@ -16,14 +14,14 @@ int flagNumber(char letter) {
 
 AccessRequirement AccessRequirement::load(const std::uint8_t *bytes) {
   AccessRequirement requirement;
-  requirement.minimumLevel = MessageBytes::get16(bytes + minimumLevelOffset);
-  requirement.flags = MessageBytes::get32(bytes + flagsOffset);
+  requirement.minimumLevel = AccessRequirementLayout::minimumLevel.get(bytes);
+  requirement.flags = AccessRequirementLayout::flags.get(bytes);
   return requirement;
 }
 
 void AccessRequirement::store(std::uint8_t *bytes) const {
-  MessageBytes::put16(bytes + minimumLevelOffset, minimumLevel);
-  MessageBytes::put32(bytes + flagsOffset, flags);
+  AccessRequirementLayout::minimumLevel.set(bytes, minimumLevel);
+  AccessRequirementLayout::flags.set(bytes, flags);
 }
 
 bool AccessRequirement::parse(const std::string &text, AccessRequirement &out) {

@@ -3,19 +3,16 @@
 #include <cstdint>
 #include <string>
 
-// An access requirement of a message area as the plug-ins hand it to HostCheckAccess: six bytes.
-//
-// | offset | width | field                                                    |
-// |--------|-------|----------------------------------------------------------|
-// | 0      | 2     | minimumLevel: lowest security level, unsigned 16-bit     |
-// | 2      | 4     | flags: access flags the caller must all hold (32 bits)   |
+#include "common/AreaRecord.h"
+
+// An access requirement of a message area as the plug-ins hand it to HostCheckAccess: six bytes
+// (AccessRequirementLayout, common/AreaRecord.h): the lowest security level, and the access flags
+// the caller must all hold.
 //
 // Flags are numbered 1 to 32 by the letters "ABCDEFGHIJKLMNOPQRSTUVWXYZ123456"; flag k is bit
 // 32 - k, so A is the most significant bit.
 struct AccessRequirement {
-  static constexpr int size = 6;
-  static constexpr int minimumLevelOffset = 0;
-  static constexpr int flagsOffset = 2;
+  static constexpr int size = AccessRequirementLayout::size;
 
   std::uint16_t minimumLevel = 0;
   std::uint32_t flags = 0;

@@ -3,32 +3,28 @@
 #include <cstring>
 #include <strings.h>
 
-#include "host/storage/messages/RecordBytes.h"
-
-using namespace MessageBytes;
-
 void MessageArea::store(std::uint8_t *record) const {
   std::memset(record, 0, recordSize);
-  put16(record + numberOffset, static_cast<std::uint16_t>(number));
-  putText(record + nameOffset, nameWidth, name);
-  record[kindOffset] = kind;
-  readAccess.store(record + readAccessOffset);
-  writeAccess.store(record + writeAccessOffset);
-  sysopAccess.store(record + sysopAccessOffset);
-  putText(record + shortNameOffset, shortNameWidth, shortName);
-  putText(record + qwkNameOffset, shortNameWidth, qwkName);
+  AreaLayout::number.set(record, static_cast<std::int16_t>(number));
+  AreaLayout::name.set(record, name);
+  AreaLayout::kind.set(record, kind);
+  readAccess.store(AreaLayout::readAccess.in(record));
+  writeAccess.store(AreaLayout::writeAccess.in(record));
+  sysopAccess.store(AreaLayout::sysopAccess.in(record));
+  AreaLayout::shortName.set(record, shortName);
+  AreaLayout::qwkName.set(record, qwkName);
 }
 
 MessageArea MessageArea::load(const std::uint8_t *record) {
   MessageArea area;
-  area.number = get16(record + numberOffset);
-  area.name = getText(record + nameOffset, nameWidth);
-  area.kind = record[kindOffset];
-  area.readAccess = AccessRequirement::load(record + readAccessOffset);
-  area.writeAccess = AccessRequirement::load(record + writeAccessOffset);
-  area.sysopAccess = AccessRequirement::load(record + sysopAccessOffset);
-  area.shortName = getText(record + shortNameOffset, shortNameWidth);
-  area.qwkName = getText(record + qwkNameOffset, shortNameWidth);
+  area.number = static_cast<std::uint16_t>(AreaLayout::number.get(record));
+  area.name = AreaLayout::name.get(record);
+  area.kind = AreaLayout::kind.get(record);
+  area.readAccess = AccessRequirement::load(AreaLayout::readAccess.in(record));
+  area.writeAccess = AccessRequirement::load(AreaLayout::writeAccess.in(record));
+  area.sysopAccess = AccessRequirement::load(AreaLayout::sysopAccess.in(record));
+  area.shortName = AreaLayout::shortName.get(record);
+  area.qwkName = AreaLayout::qwkName.get(record);
   return area;
 }
 

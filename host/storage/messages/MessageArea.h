@@ -9,25 +9,17 @@
 // A message area. The plug-ins get it as the area record that HostReadArea fills, 285 bytes
 // (common/AreaRecord.h); the access requirements are AccessRequirement values.
 struct MessageArea {
-  static constexpr int recordSize = AreaRecord::size;
-  static constexpr int numberOffset = AreaRecord::numberOffset;
-  static constexpr int nameOffset = AreaRecord::nameOffset;
-  static constexpr int nameWidth = AreaRecord::nameWidth;
-  static constexpr int kindOffset = AreaRecord::kindOffset;
-  static constexpr int readAccessOffset = AreaRecord::readAccessOffset;
-  static constexpr int writeAccessOffset = AreaRecord::writeAccessOffset;
-  static constexpr int sysopAccessOffset = AreaRecord::sysopAccessOffset;
-  static constexpr int shortNameOffset = AreaRecord::shortNameOffset;
-  static constexpr int qwkNameOffset = AreaRecord::qwkNameOffset;
-  static constexpr int shortNameWidth = AreaRecord::shortNameWidth;
+  static constexpr int recordSize = AreaLayout::size;
+  static constexpr int nameWidth = AreaLayout::name.width;
+  static constexpr int shortNameWidth = AreaLayout::shortName.width;
 
   static constexpr int firstNumber = 1;
   static constexpr int lastNumber = 1000;
 
   enum Kind : std::uint8_t {
-    kindMixed = AreaRecord::kindMixed,
-    kindPrivateOnly = AreaRecord::kindPrivateOnly,
-    kindPublicOnly = AreaRecord::kindPublicOnly
+    kindMixed = AreaLayout::kindMixed,
+    kindPrivateOnly = AreaLayout::kindPrivateOnly,
+    kindPublicOnly = AreaLayout::kindPublicOnly
   };
 
   int number = 0;

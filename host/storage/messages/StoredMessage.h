@@ -11,23 +11,12 @@
 // In this message base a message keeps its number for good (numbers are given from 1 up in
 // each area and never reused), so number and id are the same value.
 struct StoredMessage {
-  static constexpr int recordSize = MessageRecord::size;
-  static constexpr int numberOffset = MessageRecord::numberOffset;
-  static constexpr int idOffset = MessageRecord::idOffset;
-  static constexpr int fromOffset = MessageRecord::fromOffset;
-  static constexpr int toOffset = MessageRecord::toOffset;
-  static constexpr int nameWidth = MessageRecord::personWidth;
-  static constexpr int subjectOffset = MessageRecord::subjectOffset;
-  static constexpr int subjectWidth = MessageRecord::subjectWidth;
-  static constexpr int attributesOffset = MessageRecord::attributesOffset;
-  static constexpr int dateOffset = MessageRecord::dateOffset;
-  static constexpr int hourOffset = MessageRecord::hourOffset;
-  static constexpr int minuteOffset = MessageRecord::minuteOffset;
-  static constexpr int replyToOffset = MessageRecord::replyToOffset;
-  static constexpr int areaOffset = MessageRecord::areaOffset;
+  static constexpr int recordSize = MessageLayout::size;
+  static constexpr int nameWidth = MessageLayout::from.width;
+  static constexpr int subjectWidth = MessageLayout::subject.width;
 
-  static constexpr std::uint32_t attributePrivate = MessageRecord::attributePrivate;
-  static constexpr std::uint32_t attributeReceived = MessageRecord::attributeReceived;
+  static constexpr std::uint32_t attributePrivate = MessageLayout::attributePrivate;
+  static constexpr std::uint32_t attributeReceived = MessageLayout::attributeReceived;
 
   int area = 0;
   std::int32_t number = 0;

@@ -1,4 +1,4 @@
-#include "bank/BankbookRecord.h"
+#include "common/BankbookRecord.h"
 
 #include <gtest/gtest.h>
 

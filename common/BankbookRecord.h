@@ -1,5 +1,6 @@
 #pragma once
-// One record of the bankbook Horavex.Bin: 128 bytes, no file header, record i at byte 128 * i.
+// One record of the time bank's bankbook Horavex.Bin: 128 bytes, no file header, record i at
+// byte 128 * i. The bank appends, HoraUtil rewrites, the host's demo writes a history.
 //
 //   offset size field
 //   0      36   userName   owner of the transaction, NUL-terminated, zero-filled
@@ -12,8 +13,26 @@
 #include <cstdint>
 
 #include "common/Date.h"
+#include "common/RecordField.h"
 #include "common/String.h"
 #include "common/Time.h"
+
+namespace BankbookLayout {
+
+constexpr int size = 128;
+
+inline constexpr RecordField::Text userName{0, 36}; // 35 characters and the NUL
+inline constexpr RecordField::Text otherName{36, 36};
+inline constexpr RecordField::Bytes date{72, 3};
+inline constexpr RecordField::Bytes time{75, 3};
+inline constexpr RecordField::UInt16 amount{78};
+inline constexpr RecordField::UInt16 type{80};
+
+static_assert(RecordField::fitsDisjoint(size, {userName.span(), otherName.span(), date.span(),
+                                               time.span(), amount.span(), type.span()}),
+              "a bankbook record's fields lie apart inside its 128 bytes");
+
+} // namespace BankbookLayout
 
 // Record types. The bank writes no others; readers show unknown types without wording.
 enum BankbookType : std::uint16_t {
@@ -39,14 +58,8 @@ enum BankbookType : std::uint16_t {
 
 class BankbookRecord {
 public:
-  static constexpr int size = 128;
-  static constexpr int nameWidth = 36; // 35 characters and the NUL
-  static constexpr int userNameOffset = 0;
-  static constexpr int otherNameOffset = 36;
-  static constexpr int dateOffset = 72;
-  static constexpr int timeOffset = 75;
-  static constexpr int amountOffset = 78;
-  static constexpr int typeOffset = 80;
+  static constexpr int size = BankbookLayout::size;
+  static constexpr int nameWidth = BankbookLayout::userName.width;
 
   // All 128 bytes zero.
   BankbookRecord();
@@ -82,3 +95,5 @@ public:
 private:
   std::uint8_t bytes_[size];
 };
+
+static_assert(sizeof(BankbookRecord) == BankbookLayout::size, "a bankbook record is 128 bytes");

@@ -1,18 +1,6 @@
-#include "bank/BankbookRecord.h"
+#include "common/BankbookRecord.h"
 
 #include <cstring>
-
-#include "common/LittleEndian.h"
-
-namespace {
-
-String nameField(const std::uint8_t *field) {
-  char text[BankbookRecord::nameWidth + 1] = {};
-  std::memcpy(text, field, LittleEndian::textLength(field, BankbookRecord::nameWidth));
-  return String(text);
-}
-
-} // namespace
 
 BankbookRecord::BankbookRecord() {
   clear();
@@ -33,35 +21,35 @@ void BankbookRecord::clear() {
 }
 
 String BankbookRecord::userName() const {
-  return nameField(bytes_ + userNameOffset);
+  return String(BankbookLayout::userName.get(bytes_).c_str());
 }
 
 String BankbookRecord::otherName() const {
-  return nameField(bytes_ + otherNameOffset);
+  return String(BankbookLayout::otherName.get(bytes_).c_str());
 }
 
 void BankbookRecord::setUserName(const char *name) {
-  LittleEndian::storeText(bytes_ + userNameOffset, nameWidth, name);
+  BankbookLayout::userName.set(bytes_, name);
 }
 
 void BankbookRecord::setOtherName(const char *name) {
-  LittleEndian::storeText(bytes_ + otherNameOffset, nameWidth, name);
+  BankbookLayout::otherName.set(bytes_, name);
 }
 
 Date BankbookRecord::date() const {
-  return Date::load(bytes_ + dateOffset);
+  return Date::load(BankbookLayout::date.in(bytes_));
 }
 
 void BankbookRecord::setDate(const Date &date) {
-  date.store(bytes_ + dateOffset);
+  date.store(BankbookLayout::date.in(bytes_));
 }
 
 Time BankbookRecord::time() const {
-  return Time::load(bytes_ + timeOffset);
+  return Time::load(BankbookLayout::time.in(bytes_));
 }
 
 void BankbookRecord::setTime(const Time &time) {
-  time.store(bytes_ + timeOffset);
+  time.store(BankbookLayout::time.in(bytes_));
 }
 
 void BankbookRecord::setNow() {
@@ -74,17 +62,17 @@ void BankbookRecord::setNow() {
 }
 
 std::uint16_t BankbookRecord::amount() const {
-  return LittleEndian::loadUInt16(bytes_ + amountOffset);
+  return BankbookLayout::amount.get(bytes_);
 }
 
 void BankbookRecord::setAmount(std::uint16_t amount) {
-  LittleEndian::storeUInt16(bytes_ + amountOffset, amount);
+  BankbookLayout::amount.set(bytes_, amount);
 }
 
 std::uint16_t BankbookRecord::type() const {
-  return LittleEndian::loadUInt16(bytes_ + typeOffset);
+  return BankbookLayout::type.get(bytes_);
 }
 
 void BankbookRecord::setType(std::uint16_t type) {
-  LittleEndian::storeUInt16(bytes_ + typeOffset, type);
+  BankbookLayout::type.set(bytes_, type);
 }
