@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "common/LittleEndian.h"
 #include "common/NameCrc.h"
 
 UserIndexFile::UserIndexFile(const char *directory, const char *fileName) {
@@ -19,11 +18,11 @@ void UserIndexFile::copyFrom(const UserIndexFile &other) {
 }
 
 std::uint32_t UserIndexFile::nameCrc() const {
-  return LittleEndian::loadUInt32(bytes_ + nameCrcOffset);
+  return IndexLayout::nameCrc.get(bytes_);
 }
 
 void UserIndexFile::setNameCrc(std::uint32_t crc) {
-  LittleEndian::storeUInt32(bytes_ + nameCrcOffset, crc);
+  IndexLayout::nameCrc.set(bytes_, crc);
 }
 
 std::int32_t UserIndexFile::findUser(const char *name) {

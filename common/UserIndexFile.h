@@ -2,20 +2,32 @@
 
 #include <cstdint>
 
+#include "common/RecordField.h"
 #include "common/RecordFile.h"
 
-// UserIndexFile: the host's user index UsersIdx.Bbs, records of 8 bytes;
-// record n is user number n. Bytes 4 to 7 are not read by this system and
-// are carried unchanged.
+// A record of the host's user index UsersIdx.Bbs, 8 bytes; record n is user
+// number n. Bytes 4 to 7 are not read by this system and are carried
+// unchanged.
 //
 // | offset | width | field                        |
 // |--------|-------|------------------------------|
 // | 0      | 4     | nameCrc of the user's name    |
 // | 4      | 4     | (the host's)                 |
+namespace IndexLayout {
+
+constexpr int size = 8;
+
+inline constexpr RecordField::UInt32 nameCrc{0};
+
+static_assert(RecordField::fitsDisjoint(size, {nameCrc.span()}),
+              "the index record's field lies inside its 8 bytes");
+
+} // namespace IndexLayout
+
+// UserIndexFile: the file UsersIdx.Bbs; the object holds one record.
 class UserIndexFile : public RecordFile {
 public:
-  static constexpr int size = 8;
-  static constexpr int nameCrcOffset = 0;
+  static constexpr int size = IndexLayout::size;
   static constexpr const char *defaultFileName = "UsersIdx.Bbs";
 
   explicit UserIndexFile(const char *directory, const char *fileName = defaultFileName);

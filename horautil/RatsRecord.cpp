@@ -2,29 +2,9 @@
 
 #include <cstring>
 
+#include "common/LittleEndian.h"
+
 namespace {
-
-std::uint16_t load16(const std::uint8_t *p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::int32_t load32(const std::uint8_t *p) {
-  return static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
-}
-
-void store16(std::uint8_t *p, std::uint16_t value) {
-  p[0] = static_cast<std::uint8_t>(value);
-  p[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void store32(std::uint8_t *p, std::int32_t value) {
-  std::uint32_t v = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) {
-    p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-  }
-}
 
 constexpr int longestName = RatsRecord::nameWidth - 1;
 
@@ -41,19 +21,19 @@ void RatsRecord::makeNameText() {
 }
 
 std::int32_t RatsRecord::timeBalance() const {
-  return load32(bytes_ + timeBalanceOffset);
+  return LittleEndian::loadInt32(bytes_ + timeBalanceOffset);
 }
 std::int32_t RatsRecord::kbyteBalance() const {
-  return load32(bytes_ + kbyteBalanceOffset);
+  return LittleEndian::loadInt32(bytes_ + kbyteBalanceOffset);
 }
 std::uint16_t RatsRecord::year() const {
-  return load16(bytes_ + yearOffset);
+  return LittleEndian::loadUInt16(bytes_ + yearOffset);
 }
 std::uint16_t RatsRecord::month() const {
-  return load16(bytes_ + monthOffset);
+  return LittleEndian::loadUInt16(bytes_ + monthOffset);
 }
 std::uint16_t RatsRecord::day() const {
-  return load16(bytes_ + dayOffset);
+  return LittleEndian::loadUInt16(bytes_ + dayOffset);
 }
 
 void RatsRecord::clear() {
@@ -71,15 +51,15 @@ void RatsRecord::setName(const char *name) {
 }
 
 void RatsRecord::setTimeBalance(std::int32_t minutes) {
-  store32(bytes_ + timeBalanceOffset, minutes);
+  LittleEndian::storeInt32(bytes_ + timeBalanceOffset, minutes);
 }
 
 void RatsRecord::setKbyteBalance(std::int32_t kbytes) {
-  store32(bytes_ + kbyteBalanceOffset, kbytes);
+  LittleEndian::storeInt32(bytes_ + kbyteBalanceOffset, kbytes);
 }
 
 void RatsRecord::setDate(std::uint16_t day, std::uint16_t month, std::uint16_t year) {
-  store16(bytes_ + dayOffset, day);
-  store16(bytes_ + monthOffset, month);
-  store16(bytes_ + yearOffset, year);
+  LittleEndian::storeUInt16(bytes_ + dayOffset, day);
+  LittleEndian::storeUInt16(bytes_ + monthOffset, month);
+  LittleEndian::storeUInt16(bytes_ + yearOffset, year);
 }

@@ -16,6 +16,7 @@
 #include "common/ProtocolRecord.h"
 #include "common/RecordField.h"
 #include "common/UserFile.h"
+#include "common/UserIndexFile.h"
 
 namespace {
 
@@ -106,6 +107,11 @@ TEST(RecordLayouts, ExtensionRecordFieldsLieWhereHoraUtilAndTheListsReadThem) {
                    {"accessFlags[1]", accessFlags[1].span(), 168, 4},
                    {"areaSet", areaSet.span(), 176, 125},
                });
+}
+
+TEST(RecordLayouts, IndexRecordFields) {
+  EXPECT_EQ(IndexLayout::size, 8);
+  expectLayout("index", IndexLayout::size, {{"nameCrc", IndexLayout::nameCrc.span(), 0, 4}});
 }
 
 TEST(RecordLayouts, LevelRowFields) {

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int indexSize = UserJournal::indexSize;
-constexpr int indexChecksumOffset = 0;
 // A byte far beyond any record: writers of the user base hold it exclusively, readers shared.
 constexpr std::int64_t baseLockOffset = std::int64_t(1) << 40;
 std::int64_t recordStart(int number) {
@@ -175,7 +174,7 @@ void UserBase::journalRecord(int number, const BbsUser &user, UserJournal &journ
   RecordHandle indexFile(folder_.path(BbsFolder::indexFile), O_RDONLY);
   if (indexFile.isOpen())
     indexFile.readAt(std::int64_t(number) * indexSize, record.index.data(), record.index.size());
-  LittleEndian::storeUInt32(record.index.data() + indexChecksumOffset, indexChecksum(user.name()));
+  IndexLayout::nameCrc.set(record.index.data(), indexChecksum(user.name()));
   for (UserJournal::Record &known : journal.records)
     if (known.number == number) {
       known = record;
@@ -359,7 +358,7 @@ int UserBase::findHeld(RecordHandle &file, const std::string &name, RecordHandle
     std::vector<std::uint8_t> index(static_cast<size_t>(total) * indexSize);
     std::int64_t got = indexFile.readAt(0, index.data(), index.size());
     for (int i = 0; got > 0 && i < got / indexSize; ++i) {
-      if (LittleEndian::loadUInt32(&index[static_cast<size_t>(i) * indexSize]) != checksum)
+      if (IndexLayout::nameCrc.get(&index[static_cast<size_t>(i) * indexSize]) != checksum)
         continue;
       tried[static_cast<size_t>(i)] = true;
       if (matches(i))

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/PendingWrites.h"
+#include "common/UserIndexFile.h"
 #include "host/storage/users/BbsUser.h"
 #include "host/storage/users/ExtensionMirror.h"
 
@@ -26,7 +27,7 @@ class RecordHandle;
 class UserJournal {
 public:
   static constexpr const char *fileName = "Users.Jnl";
-  static constexpr int indexSize = 8;
+  static constexpr int indexSize = IndexLayout::size;
 
   struct Record {
     int number = 0;
