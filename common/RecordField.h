@@ -33,62 +33,37 @@ constexpr bool fitsDisjoint(int size, std::initializer_list<Span> spans) {
   return true;
 }
 
-// An 8-bit value.
-struct Byte {
+// A number of 8, 16 or 32 bits, stored little-endian; a signed one as two's complement.
+template <typename Value> struct Number {
+  static_assert(sizeof(Value) == 1 || sizeof(Value) == 2 || sizeof(Value) == 4);
   int offset;
-  static constexpr int width = 1;
+  static constexpr int width = sizeof(Value);
   constexpr Span span() const { return {offset, width}; }
-  std::uint8_t get(const std::uint8_t *record) const { return record[offset]; }
-  void set(std::uint8_t *record, std::uint8_t value) const { record[offset] = value; }
-};
-
-// Little-endian 16-bit values.
-struct UInt16 {
-  int offset;
-  static constexpr int width = 2;
-  constexpr Span span() const { return {offset, width}; }
-  std::uint16_t get(const std::uint8_t *record) const {
-    return LittleEndian::loadUInt16(record + offset);
+  Value get(const std::uint8_t *record) const {
+    const std::uint8_t *field = record + offset;
+    if constexpr (width == 1)
+      return static_cast<Value>(field[0]);
+    else if constexpr (width == 2)
+      return static_cast<Value>(LittleEndian::loadUInt16(field));
+    else
+      return static_cast<Value>(LittleEndian::loadUInt32(field));
   }
-  void set(std::uint8_t *record, std::uint16_t value) const {
-    LittleEndian::storeUInt16(record + offset, value);
-  }
-};
-struct Int16 {
-  int offset;
-  static constexpr int width = 2;
-  constexpr Span span() const { return {offset, width}; }
-  std::int16_t get(const std::uint8_t *record) const {
-    return LittleEndian::loadInt16(record + offset);
-  }
-  void set(std::uint8_t *record, std::int16_t value) const {
-    LittleEndian::storeInt16(record + offset, value);
+  void set(std::uint8_t *record, Value value) const {
+    std::uint8_t *field = record + offset;
+    if constexpr (width == 1)
+      field[0] = static_cast<std::uint8_t>(value);
+    else if constexpr (width == 2)
+      LittleEndian::storeUInt16(field, static_cast<std::uint16_t>(value));
+    else
+      LittleEndian::storeUInt32(field, static_cast<std::uint32_t>(value));
   }
 };
 
-// Little-endian 32-bit values.
-struct UInt32 {
-  int offset;
-  static constexpr int width = 4;
-  constexpr Span span() const { return {offset, width}; }
-  std::uint32_t get(const std::uint8_t *record) const {
-    return LittleEndian::loadUInt32(record + offset);
-  }
-  void set(std::uint8_t *record, std::uint32_t value) const {
-    LittleEndian::storeUInt32(record + offset, value);
-  }
-};
-struct Int32 {
-  int offset;
-  static constexpr int width = 4;
-  constexpr Span span() const { return {offset, width}; }
-  std::int32_t get(const std::uint8_t *record) const {
-    return LittleEndian::loadInt32(record + offset);
-  }
-  void set(std::uint8_t *record, std::int32_t value) const {
-    LittleEndian::storeInt32(record + offset, value);
-  }
-};
+using Byte = Number<std::uint8_t>;
+using UInt16 = Number<std::uint16_t>;
+using Int16 = Number<std::int16_t>;
+using UInt32 = Number<std::uint32_t>;
+using Int32 = Number<std::int32_t>;
 
 // count little-endian unsigned 16-bit values one after another (index 0 first).
 struct UInt16Array {
