@@ -97,14 +97,9 @@ struct TestHostServices {
       int key = h.nextKey();
       if (key < 0)
         return leaving(answer);
-      if (key == '\r' || key == '\n')
-        break;
-      if (key == 'y' || key == 'Y') {
-        answer = 1;
-        break;
-      }
-      if (key == 'n' || key == 'N') {
-        answer = 0;
+      int given = yesNoAnswer(key, defaultYes);
+      if (given >= 0) {
+        answer = static_cast<int16_t>(given);
         break;
       }
     }
@@ -141,17 +136,14 @@ struct TestHostServices {
         answer = 0;
         break;
       }
-      if (key == 'y' || key == 'Y' || key == '\r' || key == '\n' || key == ' ')
-        break;
-      if (key == '=') {
+      MoreAnswer given = moreAnswer(key);
+      if (given == MoreAnswer::none)
+        continue;
+      if (given == MoreAnswer::nonStop)
         h.nonStop = true;
-        break;
-      }
-      if (key == 'n' || key == 'N' || key == 's' || key == 'S' || key == 0x1B || key == 0x03 ||
-          key == 0x0B) {
+      if (given == MoreAnswer::stop)
         answer = 0;
-        break;
-      }
+      break;
     }
     h.echo("\r\x1b[K");
     return leaving(answer);
@@ -170,10 +162,11 @@ struct TestHostServices {
     if (h.stopped || !h.stopKeys || h.keysLeft() == 0)
       return h.stopped ? 1 : 0;
     uint8_t next = static_cast<uint8_t>(h.keys[h.keyPosition]);
-    if (next == ' ' || next == 's' || next == 'S' || next == 0x03 || next == 0x0B || next == 0x1B) {
+    StopKey kind = stopKey(next);
+    if (kind == StopKey::stop) {
       h.nextKey();
       h.stopped = true;
-    } else if (next == 0x13 || next == 'p' || next == 'P') {
+    } else if (kind == StopKey::pause) {
       h.nextKey();
       h.nextKey(); // paused until any key
     }

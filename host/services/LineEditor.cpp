@@ -47,3 +47,32 @@ int16_t matchWaitKey(const char *keys, uint8_t key) {
       return wanted;
   return 0;
 }
+
+int yesNoAnswer(int key, int16_t defaultYes) {
+  if (key == '\r' || key == '\n')
+    return defaultYes != 0 ? 1 : 0;
+  if (key == 'y' || key == 'Y')
+    return 1;
+  if (key == 'n' || key == 'N')
+    return 0;
+  return -1;
+}
+
+MoreAnswer moreAnswer(int key) {
+  if (key == 'y' || key == 'Y' || key == '\r' || key == '\n' || key == ' ')
+    return MoreAnswer::goOn;
+  if (key == '=')
+    return MoreAnswer::nonStop;
+  if (key == 'n' || key == 'N' || key == 's' || key == 'S' || key == 0x1B || key == 0x03 ||
+      key == 0x0B)
+    return MoreAnswer::stop;
+  return MoreAnswer::none;
+}
+
+StopKey stopKey(int key) {
+  if (key == 0x03 || key == 0x0B || key == 0x1B || key == 's' || key == 'S' || key == ' ')
+    return StopKey::stop;
+  if (key == 0x13 || key == 'p' || key == 'P')
+    return StopKey::pause;
+  return StopKey::none;
+}

@@ -25,3 +25,16 @@ private:
 // The answer of HostWaitKey for one key: the key in upper case when it is one of keys (compared
 // in upper case; an empty set takes any key), else 0. LF counts as CR.
 int16_t matchWaitKey(const char *keys, uint8_t key);
+
+// The keys of the host's prompts, one place for tvxhost's session and the test host.
+// yesNoAnswer: the answer a key gives at the yes/no question: 1 for Y, 0 for N, the default's
+// answer for Enter (CR or LF), -1 for a key that is no answer.
+int yesNoAnswer(int key, int16_t defaultYes);
+// At the More prompt: Y, Enter or space go on, = goes on without stopping again, N, S, ESC,
+// Ctrl-C or Ctrl-K stop; other keys are no answer.
+enum class MoreAnswer { none, goOn, nonStop, stop };
+MoreAnswer moreAnswer(int key);
+// Between HostStopKeysOn and Off: Ctrl-C, Ctrl-K, ESC, S and space stop, Ctrl-S or P pause until
+// the next key; other keys stay for the next input.
+enum class StopKey { none, stop, pause };
+StopKey stopKey(int key);

@@ -87,14 +87,9 @@ int16_t Session::askYesNo(int16_t defaultYes) {
     int next = key();
     if (next < 0)
       return answer;
-    if (next == '\r' || next == '\n')
-      break;
-    if (next == 'y' || next == 'Y') {
-      answer = 1;
-      break;
-    }
-    if (next == 'n' || next == 'N') {
-      answer = 0;
+    int given = yesNoAnswer(next, defaultYes);
+    if (given >= 0) {
+      answer = static_cast<int16_t>(given);
       break;
     }
   }
@@ -133,17 +128,14 @@ int16_t Session::moreCheck() {
       answer = 0;
       break;
     }
-    if (next == 'y' || next == 'Y' || next == '\r' || next == '\n' || next == ' ')
-      break;
-    if (next == '=') {
+    MoreAnswer given = moreAnswer(next);
+    if (given == MoreAnswer::none)
+      continue;
+    if (given == MoreAnswer::nonStop)
       nonStop = true;
-      break;
-    }
-    if (next == 'n' || next == 'N' || next == 's' || next == 'S' || next == 0x1B || next == 0x03 ||
-        next == 0x0B) {
+    if (given == MoreAnswer::stop)
       answer = 0;
-      break;
-    }
+    break;
   }
   hostText("\r\x1b[K");
   return answer;
@@ -164,9 +156,10 @@ int16_t Session::stopCheck() {
     endSession(SessionEnd::HangUp);
     return 1;
   }
-  if (next == 0x03 || next == 0x0B || next == 0x1B || next == 's' || next == 'S' || next == ' ')
+  StopKey kind = next >= 0 ? stopKey(next) : StopKey::none;
+  if (kind == StopKey::stop)
     stopped = true;
-  else if (next == 0x13 || next == 'p' || next == 'P')
+  else if (kind == StopKey::pause)
     key(); // pause until any key
   else if (next >= 0)
     keys.unread(next); // not a stop key: it stays for the next input

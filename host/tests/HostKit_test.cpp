@@ -85,4 +85,33 @@ TEST(CaptureCodes, SequencesOfTheCalls) {
   EXPECT_EQ(ansiAttribute(0xCE), "\x1b[0;1;5;33;41m");
 }
 
+TEST(LineEditor, KeysOfTheHostsPrompts) {
+  const struct {
+    int key;
+    int yesNoDefaultNo, yesNoDefaultYes;
+    MoreAnswer more;
+    StopKey stop;
+  } cases[] = {
+      {'y', 1, 1, MoreAnswer::goOn, StopKey::none},
+      {'N', 0, 0, MoreAnswer::stop, StopKey::none},
+      {'\r', 0, 1, MoreAnswer::goOn, StopKey::none},
+      {'\n', 0, 1, MoreAnswer::goOn, StopKey::none},
+      {' ', -1, -1, MoreAnswer::goOn, StopKey::stop},
+      {'=', -1, -1, MoreAnswer::nonStop, StopKey::none},
+      {'s', -1, -1, MoreAnswer::stop, StopKey::stop},
+      {0x1B, -1, -1, MoreAnswer::stop, StopKey::stop},
+      {0x03, -1, -1, MoreAnswer::stop, StopKey::stop},
+      {0x0B, -1, -1, MoreAnswer::stop, StopKey::stop},
+      {0x13, -1, -1, MoreAnswer::none, StopKey::pause},
+      {'P', -1, -1, MoreAnswer::none, StopKey::pause},
+      {'x', -1, -1, MoreAnswer::none, StopKey::none},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(yesNoAnswer(c.key, 0), c.yesNoDefaultNo) << c.key;
+    EXPECT_EQ(yesNoAnswer(c.key, 1), c.yesNoDefaultYes) << c.key;
+    EXPECT_EQ(moreAnswer(c.key), c.more) << c.key;
+    EXPECT_EQ(stopKey(c.key), c.stop) << c.key;
+  }
+}
+
 } // namespace
