@@ -20,7 +20,13 @@ using Result = RunResult;
 
 // tvxhost with the words (as the shell reads them), its standard output and error together.
 Result tvxhost(const std::string &words) {
-  return runShell("'" + hostProgram() + "' " + words + " 2>&1");
+  // Appended piece by piece: GCC 12 at -O2 warns (-Wrestrict) on "'" + text + ...
+  std::string line = "'";
+  line += hostProgram();
+  line += "' ";
+  line += words;
+  line += " 2>&1";
+  return runShell(line);
 }
 
 int modeOf(const std::string &path) {

@@ -39,7 +39,7 @@ protected:
                     words + " 2>&1");
   }
 
-  std::string probe() const { return "'" + build() + "/modules/host_probe.so'"; }
+  std::string probe() const { return std::string("'") + build() + "/modules/host_probe.so'"; }
 
   TempFolder scratch_{"tvxhost-run"};
   std::string folder = scratch_.path();

@@ -39,7 +39,11 @@ struct Case {
 
 std::string line(Services &s, int16_t maximum, int16_t mode) {
   char buffer[100] = "untouched";
-  return "[" + s.input(buffer, maximum, mode) + "]";
+  // Appended piece by piece: GCC 12 at -O2 warns (-Wrestrict) on "[" + text + "]".
+  std::string shown = "[";
+  shown += s.input(buffer, maximum, mode);
+  shown += ']';
+  return shown;
 }
 
 std::string answers(std::initializer_list<int> values) {
