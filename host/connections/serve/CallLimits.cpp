@@ -1,6 +1,9 @@
 #include "host/connections/serve/CallLimits.h"
 
+#include <cerrno>
 #include <chrono>
+#include <poll.h>
+#include <sys/socket.h>
 
 CallLimits::CallLimits() : lastInputMs_(nowMs()) {}
 
@@ -46,4 +49,28 @@ std::string CallLimits::reasonText() const {
   default:
     return {};
   }
+}
+
+bool CallLimits::sendAll(int socket, const char *bytes, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::send(socket, bytes + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd waiting{socket, POLLOUT, 0};
+      int ready = poll(&waiting, 1, drainWaitMs());
+      if (ready == 0) {
+        drained();
+        return false;
+      }
+      if (ready < 0 && errno != EINTR)
+        return false;
+      continue;
+    }
+    if (n <= 0)
+      return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
 }

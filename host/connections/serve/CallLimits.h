@@ -1,6 +1,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -37,6 +38,10 @@ public:
   // How long a send may wait for the caller to take bytes: the drain limit in milliseconds, or
   // -1 without one.
   int drainWaitMs() const { return drainLimitSeconds_ > 0 ? drainLimitSeconds_ * 1000 : -1; }
+  // Sends all the bytes to the socket without ever blocking in send: a caller who takes nothing
+  // for the drain limit ends the call (drained()), so he cannot hold the node. False when the
+  // bytes did not all go (the connection is then to be taken as closed).
+  bool sendAll(int socket, const char *bytes, std::size_t size);
 
   // The log line for the reason the call ended, empty for None and Stopped.
   std::string reasonText() const;

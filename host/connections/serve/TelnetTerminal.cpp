@@ -180,29 +180,8 @@ void TelnetTerminal::subnegotiation(unsigned char option, const char *bytes, std
 }
 
 void TelnetTerminal::sendRaw(const char *bytes, std::size_t size) {
-  // The node never blocks in send: a caller who does not take the bytes for the drain limit is
-  // hung up, so he cannot hold the node.
-  std::size_t done = 0;
-  while (done < size && !closed_) {
-    ssize_t n = ::send(socket_, bytes + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd waiting{socket_, POLLOUT, 0};
-      int ready = poll(&waiting, 1, limits_.drainWaitMs());
-      if (ready == 0) {
-        limits_.drained();
-        closed_ = true;
-      } else if (ready < 0 && errno != EINTR) {
-        closed_ = true;
-      }
-      continue;
-    }
-    if (n <= 0)
-      closed_ = true;
-    else
-      done += static_cast<std::size_t>(n);
-  }
+  if (!closed_ && !limits_.sendAll(socket_, bytes, size))
+    closed_ = true;
 }
 
 bool TelnetTerminal::write(const std::string &bytes) {

@@ -42,30 +42,10 @@ bool WebTerminal::send(char kind, const char *bytes, std::size_t size) {
   if (closed_)
     return false;
   std::string message = WebFrame::encode(kind, bytes, size);
-  // The node never waits in a send for ever: a page that takes nothing for the drain limit (the
-  // gateway relays only what the browser takes) is hung up.
-  std::size_t done = 0;
-  while (done < message.size() && !closed_) {
-    ssize_t n =
-        ::send(socket_, message.data() + done, message.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd waiting{socket_, POLLOUT, 0};
-      int ready = poll(&waiting, 1, limits_.drainWaitMs());
-      if (ready == 0) {
-        limits_.drained();
-        closed_ = true;
-      } else if (ready < 0 && errno != EINTR) {
-        closed_ = true;
-      }
-      continue;
-    }
-    if (n <= 0)
-      closed_ = true;
-    else
-      done += static_cast<std::size_t>(n);
-  }
+  // A page that takes nothing for the drain limit (the gateway relays only what the browser
+  // takes) is hung up.
+  if (!limits_.sendAll(socket_, message.data(), message.size()))
+    closed_ = true;
   return !closed_;
 }
 
