@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <set>
 
 #include "bank/AccountFields.h"
 #include "bank/BankLimits.h"
+#include "bank/BankRules.h"
 #include "common/BankbookRecord.h"
 #include "host/core/BbsFolder.h"
 #include "host/core/HostFiles.h"
@@ -15,8 +15,6 @@
 
 namespace {
 
-// The callers' level lends without interest (demo rules of level 100).
-constexpr std::uint16_t interest = 0;
 constexpr std::size_t nameWidth = 36;
 constexpr std::size_t unusedOffset = 82;
 
@@ -32,26 +30,38 @@ bool zeroPadded(const std::uint8_t *field, std::size_t width) {
          std::all_of(end, field + width, [](std::uint8_t b) { return b == 0; });
 }
 
+// Every kind of record the bank writes.
+bool bankWrites(std::uint16_t type) {
+  return type <= bankbookExternalLoan ||
+         (type >= bankbookDepositTime && type <= bankbookForcedRepayKbytes);
+}
+
+bool isTransfer(std::uint16_t type) {
+  return type == bankbookTransferTime || type == bankbookTransferKbytes;
+}
+
+// A price as the bank charges it: the product kept to 16 bits.
+std::uint32_t price(std::uint16_t amount, std::uint16_t each) {
+  return static_cast<std::uint16_t>(amount * each);
+}
+
 } // namespace
 
 BankAudit::BankAudit(const std::string &bbsDirectory, const std::vector<std::string> &names,
                      Accounts accounts) {
   for (const std::string &name : names)
     movements_[name];
-  readBankbook(HostFiles::pathIn(bbsDirectory, "Horavex.Bin"), names);
   readUsers(HostFiles::pathIn(bbsDirectory, BbsFolder::userFile),
             HostFiles::pathIn(bbsDirectory, BbsFolder::extensionFile), accounts);
+  readBankbook(HostFiles::pathIn(bbsDirectory, BbsFolder::bankbookFile), bbsDirectory + "/");
 }
 
-void BankAudit::readBankbook(const std::string &path, const std::vector<std::string> &names) {
+void BankAudit::readBankbook(const std::string &path, const std::string &homeDirectory) {
   std::vector<std::uint8_t> bytes = readFile(path);
   if (bytes.size() % BankbookRecord::size != 0)
     faults_.push_back("the bankbook ends in a partial record (" + std::to_string(bytes.size()) +
                       " bytes)");
-  std::set<std::string> known(names.begin(), names.end());
-  const std::set<std::uint16_t> kinds = {bankbookSessionStart, bankbookDepositTime,
-                                         bankbookWithdrawTime, bankbookTransferTime,
-                                         bankbookLendTime,     bankbookRepayTime};
+  std::map<std::uint16_t, BankRules> rulesOfLevel;
   for (std::size_t at = 0; at + BankbookRecord::size <= bytes.size(); at += BankbookRecord::size) {
     ++bankbookRecords_;
     BankbookRecord record;
@@ -64,41 +74,50 @@ void BankAudit::readBankbook(const std::string &path, const std::vector<std::str
                  std::all_of(raw + unusedOffset, raw + BankbookRecord::size,
                              [](std::uint8_t b) { return b == 0; }) &&
                  record.date().isValid();
-    if (!whole || known.count(owner) == 0 || kinds.count(record.type()) == 0) {
+    std::uint16_t type = record.type();
+    if (!whole || levels_.count(owner) == 0 || !bankWrites(type)) {
       faults_.push_back(where + "not a whole record of a known caller (owner \"" + owner +
-                        "\", type " + std::to_string(record.type()) + ")");
+                        "\", type " + std::to_string(type) + ")");
       continue;
     }
-    bool transfer = record.type() == bankbookTransferTime;
-    if (transfer != !other.empty() || (transfer && known.count(other) == 0)) {
+    bool transfer = isTransfer(type);
+    if (transfer != !other.empty() || (transfer && levels_.count(other) == 0)) {
       faults_.push_back(where + "other party \"" + other + "\" does not fit type " +
-                        std::to_string(record.type()));
+                        std::to_string(type));
       continue;
     }
+    // Interest and prices are those of the owner's level in the bank's profile.
+    std::uint16_t level = levels_.at(owner);
+    auto cached = rulesOfLevel.find(level);
+    if (cached == rulesOfLevel.end())
+      cached = rulesOfLevel.emplace(level, loadBankRules(homeDirectory.c_str(), level)).first;
+    const BankRules &rules = cached->second;
     Movements &mine = movements_[owner];
     ++mine.records;
     std::uint16_t amount = record.amount();
-    switch (record.type()) {
-    case bankbookDepositTime:
-      mine.deposited += amount;
-      break;
-    case bankbookWithdrawTime:
-      mine.withdrawn += amount;
-      break;
-    case bankbookLendTime:
-      mine.lent += amount;
-      mine.debt += loanDebt(amount, interest);
-      break;
-    case bankbookRepayTime:
-      mine.repaid += amount;
-      break;
-    case bankbookTransferTime:
-      mine.sent += amount;
-      movements_[other].received += amount;
-      break;
-    default:
-      break;
+    if (type < bankbookDepositTime) {
+      // A session start, or what the external support file put in, took out or lent.
+      std::uint32_t Movements::*const external[] = {&Movements::sessions, &Movements::externalIn,
+                                                    &Movements::externalOut,
+                                                    &Movements::externalLoan};
+      mine.*external[type] += type == bankbookSessionStart ? 1 : amount;
+      continue;
     }
+    // The bank's operations come in pairs from type 10 on: the even type for minutes, the odd
+    // one for kbytes.
+    std::uint32_t Flow::*const operation[] = {&Flow::deposited, &Flow::withdrawn, &Flow::sent,
+                                              &Flow::bought,    &Flow::lent,      &Flow::repaid,
+                                              &Flow::forced};
+    bool kbytes = type % 2 == 1;
+    Flow &flow = kbytes ? mine.kbytes : mine.time;
+    flow.*operation[(type - bankbookDepositTime) / 2] += amount;
+    if (transfer)
+      (kbytes ? movements_[other].kbytes : movements_[other].time).received += amount;
+    else if (type == bankbookBuyTime || type == bankbookBuyKbytes)
+      (kbytes ? mine.time : mine.kbytes).paid +=
+          price(amount, kbytes ? rules.costPerKByte : rules.costPerMinute);
+    else if (type == bankbookLendTime || type == bankbookLendKbytes)
+      flow.debt += loanDebt(amount, kbytes ? rules.kbyteIntrest : rules.timeIntrest);
   }
 }
 
@@ -124,7 +143,10 @@ void BankAudit::readUsers(const std::string &userPath, const std::string &extens
       ExtensionMirror::bankFromExtension(extensions.data() + at, user);
     }
     AccountView account(user.data());
-    accounts_[user.name()] = Account{account.timeBalance(), account.timeBorrowed()};
+    accounts_[user.name()] = Account{account.timeBalance(), account.timeBorrowed(),
+                                     account.kbyteBalance(), account.kbytesBorrowed()};
+    if (!user.name().empty())
+      levels_[user.name()] = user.level();
     if (!hasExtension)
       continue;
     std::vector<std::uint8_t> extension(extensions.begin() + static_cast<long>(at),

@@ -57,8 +57,6 @@ protected:
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(server_.makeBbs(error)) << error;
-    // The books are audited from the callers' start balances: the demo's bankbook history goes.
-    std::filesystem::remove(server_.bbsDirectory() + "/Horavex.Bin");
     UserBase base{BbsFolder(server_.bbsDirectory())};
     std::string hash = PasswordHash::make(password);
     for (const char *name : names) {
@@ -168,12 +166,9 @@ TEST_F(ServeKill, NodesKilledAtRandomDuringAHundredTransfersLeaveTheBooksBalance
   std::uint64_t total = 0, deposited = 0, withdrawn = 0;
   std::uint32_t moved = 0;
   for (const std::string &name : all) {
-    const BankAudit::Movements &books = audit.movements().at(name);
+    const BankAudit::Flow &books = audit.movements().at(name).time;
     ASSERT_EQ(audit.accounts().count(name), 1u) << name;
-    std::int64_t expected = startBalance + static_cast<std::int64_t>(books.deposited) -
-                            books.withdrawn + books.lent - books.repaid - books.sent +
-                            books.received;
-    EXPECT_EQ(audit.accounts().at(name).timeBalance, expected) << name;
+    EXPECT_EQ(audit.accounts().at(name).timeBalance, books.balanceFrom(startBalance)) << name;
     total += audit.accounts().at(name).timeBalance;
     deposited += books.deposited;
     withdrawn += books.withdrawn;

@@ -69,8 +69,6 @@ protected:
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(server_.makeBbs(error)) << error;
-    // The books are audited from the callers' start balances: the demo's bankbook history goes.
-    std::filesystem::remove(server_.bbsDirectory() + "/Horavex.Bin");
   }
 
   // The callers, each with startBalance minutes in the account.
@@ -108,14 +106,11 @@ protected:
     std::uint64_t before = 0, after = 0, deposited = 0, withdrawn = 0, lent = 0, repaid = 0;
     std::uint64_t moved = 0;
     for (const std::string &name : names_) {
-      const BankAudit::Movements &books = audit.movements().at(name);
+      const BankAudit::Flow &books = audit.movements().at(name).time;
       ASSERT_EQ(audit.accounts().count(name), 1u) << name;
       const BankAudit::Account &account = audit.accounts().at(name);
-      std::int64_t expected = startBalance + static_cast<std::int64_t>(books.deposited) -
-                              books.withdrawn + books.lent - books.repaid - books.sent +
-                              books.received;
-      EXPECT_EQ(account.timeBalance, expected) << name;
-      EXPECT_EQ(account.timeBorrowed, static_cast<std::int64_t>(books.debt) - books.repaid) << name;
+      EXPECT_EQ(account.timeBalance, books.balanceFrom(startBalance)) << name;
+      EXPECT_EQ(account.timeBorrowed, books.owed()) << name;
       before += startBalance;
       after += account.timeBalance;
       deposited += books.deposited;
@@ -126,7 +121,7 @@ protected:
     }
     for (const auto &caller : callers) {
       const BankCaller::Tally &tally = caller->tally();
-      const BankAudit::Movements &books = audit.movements().at(caller->name());
+      const BankAudit::Flow &books = audit.movements().at(caller->name()).time;
       EXPECT_EQ(tally.amount[BankCaller::deposit], books.deposited) << caller->name();
       EXPECT_EQ(tally.amount[BankCaller::withdraw], books.withdrawn) << caller->name();
       EXPECT_EQ(tally.amount[BankCaller::borrow], books.lent) << caller->name();
@@ -269,6 +264,15 @@ protected:
     return records;
   }
 
+  // The callers' records in bankbook order, without the demo's history (which MNT thins out).
+  std::vector<BankbookRecord> callersRecords() const {
+    std::vector<BankbookRecord> records;
+    for (const BankbookRecord &record : bankbook())
+      if (std::find(names_.begin(), names_.end(), record.userName().text()) != names_.end())
+        records.push_back(record);
+    return records;
+  }
+
   ServerProcess server_;
   std::vector<std::string> names_;
 };
@@ -386,7 +390,7 @@ TEST_F(ServeLoad, AKilledNodeAndADroppedTransferLeaveTheOthersAndTheBooksSound) 
 
   // The dropped transfer stands in full: in the bankbook and in both accounts.
   BankAudit audit(server_.bbsDirectory(), names_);
-  EXPECT_EQ(audit.movements().at(names_[1]).sent, 7u);
+  EXPECT_EQ(audit.movements().at(names_[1]).time.sent, 7u);
   std::vector<std::unique_ptr<BankCaller>> confirmed;
   for (int i = 2; i < callerCount; ++i)
     confirmed.push_back(std::move(callers[i]));
@@ -475,10 +479,11 @@ TEST_F(ServeLoad, EightCallersDepositAndWithdrawWhileHoraUtilClearsTwiceAtOnceAn
       finished[i] = ok ? 1 : 0;
     });
 
-  // Once the callers are busy: two CLR and an MNT at the same moment. The bankbook's length
-  // before they start and after they all ended brackets the moment the accounts were cleared.
+  // Once the callers are busy: two CLR and an MNT at the same moment. The number of the callers'
+  // records before they start and after they all ended brackets the moment the accounts were
+  // cleared.
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  std::size_t before = bankbook().size();
+  std::size_t before = callersRecords().size();
   auto started = std::chrono::steady_clock::now();
   std::vector<pid_t> runs = {startHoraUtil({"CLR"}), startHoraUtil({"CLR"}),
                              startHoraUtil({"MNT", "30"})};
@@ -487,12 +492,13 @@ TEST_F(ServeLoad, EightCallersDepositAndWithdrawWhileHoraUtilClearsTwiceAtOnceAn
     waitpid(run, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  std::size_t after = bankbook().size();
+  std::size_t after = callersRecords().size();
   std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
   stopAt = (Clock::now() + std::chrono::seconds(3)).time_since_epoch().count();
-  std::printf("HoraUtil: CLR, CLR and MNT at once took %.0f ms; bankbook records %zu before, "
-              "%zu after\n",
-              took.count(), before, after);
+  std::printf(
+      "HoraUtil: CLR, CLR and MNT at once took %.0f ms; the callers' bankbook records %zu before, "
+      "%zu after\n",
+      took.count(), before, after);
   for (std::thread &thread : threads)
     thread.join();
   EXPECT_TRUE(server_.stop());
@@ -504,13 +510,14 @@ TEST_F(ServeLoad, EightCallersDepositAndWithdrawWhileHoraUtilClearsTwiceAtOnceAn
   BankAudit audit(server_.bbsDirectory(), names_, BankAudit::Accounts::bankFieldsFromExtension);
   for (const std::string &fault : audit.faults())
     ADD_FAILURE() << fault;
-  std::vector<BankbookRecord> records = bankbook();
+  std::vector<BankbookRecord> records = callersRecords();
   for (const auto &caller : callers) {
     const std::string &name = caller->name();
     // Every confirmed deposit and withdrawal has its record, MNT 30 kept them all.
     const BankCaller::Tally &tally = caller->tally();
-    EXPECT_EQ(tally.amount[BankCaller::deposit], audit.movements().at(name).deposited) << name;
-    EXPECT_EQ(tally.amount[BankCaller::withdraw], audit.movements().at(name).withdrawn) << name;
+    EXPECT_EQ(tally.amount[BankCaller::deposit], audit.movements().at(name).time.deposited) << name;
+    EXPECT_EQ(tally.amount[BankCaller::withdraw], audit.movements().at(name).time.withdrawn)
+        << name;
     // The caller's movements in bankbook order, and how many were written before the runs
     // started and before they all ended. Each node writes a record before it saves the account,
     // so the clear cut the caller's movements in two: those saved before it are gone, those

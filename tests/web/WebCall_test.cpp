@@ -147,7 +147,7 @@ TEST_F(WebCall, ABrowserCallerUsesEveryPluginAndTheTabClosedIsAHangUp) {
   BankAudit before(server_.bbsDirectory(), demoCallers);
   std::uint16_t balanceBefore = before.accounts().at(anna).timeBalance;
   std::uint32_t depositedBefore =
-      before.movements().count(anna) != 0 ? before.movements().at(anna).deposited : 0;
+      before.movements().count(anna) != 0 ? before.movements().at(anna).time.deposited : 0;
 
   // The telnet caller sees the screens first and stays on line, so nothing changes the caller
   // log or the account until the browser has seen them too.
@@ -196,8 +196,10 @@ TEST_F(WebCall, ABrowserCallerUsesEveryPluginAndTheTabClosedIsAHangUp) {
   EXPECT_EQ(afterDeposit.accounts().at(anna).timeBalance, balanceBefore + 10)
       << "the deposit is in Users.Tvx";
   ASSERT_EQ(afterDeposit.movements().count(anna), 1u);
-  EXPECT_EQ(afterDeposit.movements().at(anna).deposited, depositedBefore + 10)
+  EXPECT_EQ(afterDeposit.movements().at(anna).time.deposited, depositedBefore + 10)
       << "the deposit is in Horavex.Bin";
+  for (const std::string &fault : afterDeposit.faults())
+    ADD_FAILURE() << fault;
 
   // Usegraph: the chart of connect speeds, as on telnet.
   ASSERT_TRUE(browser.type("U") && browser.waitFor("Press [Enter] to continue."))
