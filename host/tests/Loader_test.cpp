@@ -1,14 +1,15 @@
-#include "host/tests/HostFixture.h"
+#include "testkit/host/ScriptedHost.h"
 
 #include "contract/PluginHeader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
+#include <fstream>
 
 namespace {
 
-using Loader = HostFixture;
+using Loader = ScriptedHost;
 
 TEST_F(Loader, RefusesFilesThatAreNotModulesOfThisHost) {
   std::ofstream(folder + "/text.so") << "not a shared object";

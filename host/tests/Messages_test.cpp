@@ -1,17 +1,18 @@
 // The message services through the real loader, over a message base in the test folder.
-#include "host/tests/HostFixture.h"
+#include "testkit/host/ScriptedHost.h"
 
 #include "host/storage/messages/SqliteMessageBase.h"
 
 #include <algorithm>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace {
 
-class Messages : public HostFixture {
+class Messages : public ScriptedHost {
 protected:
   void SetUp() override {
-    HostFixture::SetUp();
+    ScriptedHost::SetUp();
     ASSERT_TRUE(base.open(folder + "/Messages.db")) << base.lastError();
     MessageArea general;
     general.number = 1;

@@ -1,15 +1,16 @@
 // Host services through the real loader: listings with the More prompt and stop keys, screen
 // files, and what the session does with the caller's time.
-#include "host/tests/HostFixture.h"
+#include "testkit/host/ScriptedHost.h"
 
 #include "common/AccessFlags.h"
 
 #include <algorithm>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace {
 
-using Services = HostFixture;
+using Services = ScriptedHost;
 
 std::string lines(int from, int to) {
   std::string text;

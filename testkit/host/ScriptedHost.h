@@ -1,6 +1,16 @@
 #pragma once
-// A session around the real loader for the host's tests: a temporary BBS folder, users in
-// memory, a clock that stands still, scripted keys, and the capture in a file.
+// The kit's scripted host for the host's tests: the real Session and the real module loader over
+// a scripted terminal (the caller's keys), users in memory ("Sysop" at level 255 is record 0,
+// "Ann Lee" at level 20 record 1), a clock that stands still, a temporary BBS folder mapped as
+// drive C:, and everything the session sends captured in a file.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "host/core/ModuleLoader.h"
 #include "host/services/MemoryUserStore.h"
 #include "host/services/Session.h"
@@ -8,72 +18,20 @@
 #include "testkit/Program.h"
 #include "testkit/TempDrive.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <string>
-#include <vector>
-
-class HostFixture : public ::testing::Test {
+class ScriptedHost : public ::testing::Test {
 protected:
-  void SetUp() override {
-    ASSERT_FALSE(folder.empty());
-    users.add("Sysop", 255);
-    users.add("Ann Lee", 20);
-  }
-  void TearDown() override {
-    session.reset();
-    terminal.reset();
-    if (capture != nullptr)
-      std::fclose(capture);
-  }
+  void SetUp() override;
+  void TearDown() override;
 
-  // A new session for the user of record number, with these keys.
-  Session &start(const std::string &keys, int32_t number = 1,
-                 CharacterSet characters = CharacterSet::Utf8) {
-    session.reset();
-    terminal = std::make_unique<ScriptedTerminal>(keys);
-    session = std::make_unique<Session>(*terminal, users, clock, palette, characters);
-    if (capture != nullptr)
-      std::fclose(capture);
-    capture = std::tmpfile();
-    session->setCapture(capture);
-    users.read(number, session->userRecord.data());
-    session->userNumber = number;
-    session->today = {5, 3, 94};
-    session->bbsDirectory = folder;
-    session->logPath = folder + "/Tvxhost.Log";
-    return *session;
-  }
-
-  ModuleRun run(std::vector<std::string> words, const std::string &module = "host_probe") {
-    words.insert(words.begin(), "C:\\" + module + ".SO");
-    return runModule(*session, modulePath(module), words);
-  }
-
-  std::string captured() {
-    std::fflush(capture);
-    std::rewind(capture);
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, capture)) > 0)
-      text.append(buffer, n);
-    return text;
-  }
-
-  std::vector<std::string> logLines() {
-    std::ifstream in(folder + "/Tvxhost.Log");
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line))
-      lines.push_back(line.substr(line.find(' ', line.find(" node ") + 6) + 1)); // the text
-    return lines;
-  }
+  // A new session for the user of record number, with these keys; today is 5 March 1994.
+  Session &start(const std::string &keys, std::int32_t number = 1,
+                 CharacterSet characters = CharacterSet::Utf8);
+  // Runs the build's module (modules/NAME.so) in the session with the words after its name.
+  ModuleRun run(std::vector<std::string> words, const std::string &module = "host_probe");
+  // Every byte the session sent so far.
+  std::string captured();
+  // The texts of the host log's lines (after the time and the node).
+  std::vector<std::string> logLines();
 
   TempDrive drive_{"tvxhost-test"};
   std::string folder = drive_.path();
