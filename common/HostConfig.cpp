@@ -1,12 +1,6 @@
 #include "common/HostConfig.h"
 
-#include <cstring>
-#include <string>
-
-#include "common/LittleEndian.h"
-
 HostConfig::HostConfig(const char *directory, const char *fileName) {
-  std::memset(bytes_, 0, size);
   setName(directory, fileName);
 }
 
@@ -28,34 +22,20 @@ bool HostConfig::save() {
 }
 
 AccessFlags HostConfig::accessFlags(int index) const {
-  return index >= 0 && index < 3 ? AccessFlags::load(bytes_ + accessFlagsOffsets[index])
+  return index >= 0 && index < 3 ? AccessFlags::load(ConfigLayout::accessFlags[index].in(bytes_))
                                  : AccessFlags();
 }
 
 void HostConfig::setAccessFlags(int index, const AccessFlags &flags) {
   if (index >= 0 && index < 3)
-    flags.store(bytes_ + accessFlagsOffsets[index]);
+    flags.store(ConfigLayout::accessFlags[index].in(bytes_));
 }
 
 Time HostConfig::time(int index) const {
-  return index >= 0 && index < 4 ? Time::load(bytes_ + timeOffsets[index]) : Time();
+  return index >= 0 && index < 4 ? Time::load(ConfigLayout::times[index].in(bytes_)) : Time();
 }
 
 void HostConfig::setTime(int index, const Time &time) {
   if (index >= 0 && index < 4)
-    time.store(bytes_ + timeOffsets[index]);
-}
-
-void HostConfig::copyFrom(const std::uint8_t *record) {
-  std::memcpy(bytes_, record, size);
-}
-
-String HostConfig::text(int offset, int width) const {
-  const std::uint8_t *field = bytes_ + offset;
-  std::string value(reinterpret_cast<const char *>(field), LittleEndian::textLength(field, width));
-  return String(value.c_str());
-}
-
-void HostConfig::setText(int offset, int width, const char *text) {
-  LittleEndian::storeText(bytes_ + offset, width, text);
+    time.store(ConfigLayout::times[index].in(bytes_));
 }

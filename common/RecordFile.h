@@ -1,13 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "common/DataFile.h"
 #include "common/String.h"
 
 // RecordFile: a DataFile of fixed-size records with a stored file name.
 // Subclasses hold the bytes of one record and say how big it is and how it
-// moves between the object and the file:
+// moves between the object and the file (HeldRecordFile below does it for a
+// record of a fixed size):
 //
 //   class ScoreFile : public RecordFile {
 //     std::uint16_t recordSize() const override { return 16; }
@@ -64,4 +66,27 @@ protected:
 
 private:
   String name_;
+};
+
+// A RecordFile whose object holds one record of Size bytes, all zero when made. The record's
+// view (its layout in RecordField style) names the fields; this class moves the bytes.
+template <int Size> class HeldRecordFile : public RecordFile {
+public:
+  static constexpr int size = Size;
+
+  // Fills the record with zeros.
+  void clear() { std::memset(bytes_, 0, Size); }
+  // Copies another record's bytes.
+  void copyFrom(const std::uint8_t *record) { std::memcpy(bytes_, record, Size); }
+  void copyFrom(const HeldRecordFile &other) { copyFrom(other.bytes_); }
+
+  std::uint8_t *bytes() { return bytes_; }
+  const std::uint8_t *bytes() const { return bytes_; }
+
+  std::uint16_t recordSize() const override { return Size; }
+  bool readRecord() override { return readRecordBytes(bytes_); }
+  bool writeRecord() override { return writeRecordBytes(bytes_); }
+
+protected:
+  std::uint8_t bytes_[Size] = {};
 };

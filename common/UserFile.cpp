@@ -1,7 +1,5 @@
 #include "common/UserFile.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr RecordField::Bytes accountDates[3] = {ExtensionLayout::timePaybackDate,
@@ -11,17 +9,8 @@ constexpr RecordField::Bytes accountDates[3] = {ExtensionLayout::timePaybackDate
 } // namespace
 
 UserFile::UserFile(const char *directory, const char *fileName) {
-  std::memset(bytes_, 0, size);
   AreaSet().store(ExtensionLayout::areaSet.in(bytes_));
   setName(directory, fileName);
-}
-
-void UserFile::clear() {
-  std::memset(bytes_, 0, size);
-}
-
-void UserFile::copyFrom(const UserFile &other) {
-  std::memcpy(bytes_, other.bytes_, size);
 }
 
 String UserFile::userName() const {

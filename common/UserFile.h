@@ -47,19 +47,15 @@ static_assert(RecordField::fitsDisjoint(size, {name.span(), dates[0].span(), dat
 
 } // namespace ExtensionLayout
 
-// UserFile: the file UsersTx.Bbs; the object holds one record (ExtensionLayout) and names the
-// fields the library knows.
-class UserFile : public RecordFile {
+// UserFile: the file UsersTx.Bbs; the object holds one record (ExtensionLayout; clear() and
+// copyFrom() from HeldRecordFile) and names the fields the library knows.
+class UserFile : public HeldRecordFile<ExtensionLayout::size> {
 public:
-  static constexpr int size = ExtensionLayout::size;
   static constexpr int counterCount = ExtensionLayout::accountCounters.count;
   static constexpr const char *defaultFileName = "UsersTx.Bbs";
 
   explicit UserFile(const char *directory, const char *fileName = defaultFileName);
 
-  // Fills the record with zeros.
-  void clear();
-  void copyFrom(const UserFile &other);
   // Whether the name field is not empty.
   bool isUsed() const { return ExtensionLayout::name.length(bytes_) != 0; }
 
@@ -80,14 +76,4 @@ public:
   void setAccessFlags(int index, const AccessFlags &flags);
   AreaSet areaSet() const { return AreaSet::load(ExtensionLayout::areaSet.in(bytes_)); }
   void setAreaSet(const AreaSet &areas) { areas.store(ExtensionLayout::areaSet.in(bytes_)); }
-
-  std::uint8_t *bytes() { return bytes_; }
-  const std::uint8_t *bytes() const { return bytes_; }
-
-  std::uint16_t recordSize() const override { return size; }
-  bool readRecord() override { return readRecordBytes(bytes_); }
-  bool writeRecord() override { return writeRecordBytes(bytes_); }
-
-private:
-  std::uint8_t bytes_[size];
 };

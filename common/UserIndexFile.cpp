@@ -1,20 +1,9 @@
 #include "common/UserIndexFile.h"
 
-#include <cstring>
-
 #include "common/NameCrc.h"
 
 UserIndexFile::UserIndexFile(const char *directory, const char *fileName) {
-  clear();
   setName(directory, fileName);
-}
-
-void UserIndexFile::clear() {
-  std::memset(bytes_, 0, size);
-}
-
-void UserIndexFile::copyFrom(const UserIndexFile &other) {
-  std::memcpy(bytes_, other.bytes_, size);
 }
 
 std::uint32_t UserIndexFile::nameCrc() const {

@@ -24,16 +24,14 @@ static_assert(RecordField::fitsDisjoint(size, {nameCrc.span()}),
 
 } // namespace IndexLayout
 
-// UserIndexFile: the file UsersIdx.Bbs; the object holds one record.
-class UserIndexFile : public RecordFile {
+// UserIndexFile: the file UsersIdx.Bbs; the object holds one record (clear() and copyFrom() from
+// HeldRecordFile).
+class UserIndexFile : public HeldRecordFile<IndexLayout::size> {
 public:
-  static constexpr int size = IndexLayout::size;
   static constexpr const char *defaultFileName = "UsersIdx.Bbs";
 
   explicit UserIndexFile(const char *directory, const char *fileName = defaultFileName);
 
-  void clear();
-  void copyFrom(const UserIndexFile &other);
   std::uint32_t nameCrc() const;
   void setNameCrc(std::uint32_t crc);
 
@@ -41,14 +39,4 @@ public:
   // nameCrc, or -1 (also when the index cannot be read). Opens and closes
   // the file itself; the object's record is left at the match.
   std::int32_t findUser(const char *name);
-
-  std::uint8_t *bytes() { return bytes_; }
-  const std::uint8_t *bytes() const { return bytes_; }
-
-  std::uint16_t recordSize() const override { return size; }
-  bool readRecord() override { return readRecordBytes(bytes_); }
-  bool writeRecord() override { return writeRecordBytes(bytes_); }
-
-private:
-  std::uint8_t bytes_[size];
 };

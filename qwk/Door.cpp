@@ -1,9 +1,9 @@
 #include "qwk/Door.h"
 
+#include "common/HostConfig.h"
 #include "frame/HostData.h"
 #include "frame/HostServices.h"
 #include "qwk/ArchiverTable.h"
-#include "qwk/BbsConfig.h"
 #include "qwk/ControlFile.h"
 #include "qwk/DoorScreens.h"
 #include "qwk/OfferedProtocols.h"
@@ -56,7 +56,7 @@ void Door::start(int count, char **words, char &mode) {
   }
   context_.baseDirectory = hostBaseDirectory();
   context_.systemDirectory = hostSystemDirectory();
-  context_.packetId = BbsConfig(hostConfigRecord()).packetId();
+  context_.packetId = ConfigLayout::text(hostConfigRecord(), ConfigLayout::qwkId);
   context_.user = hostUserNumber();
   context_.work.setBase(context_.baseDirectory.text());
 }
@@ -208,11 +208,11 @@ bool Door::build() {
   bool qwke = context_.settings.qwke();
   ControlFile::writeDoorId(context_.work.path().text(), qwke);
   ControlFile control;
-  BbsConfig config(hostConfigRecord());
-  control.bbsName = config.bbsName();
-  control.location = config.location();
-  control.phone = config.phone();
-  control.sysopName = config.sysopName();
+  const std::uint8_t *config = hostConfigRecord();
+  control.bbsName = ConfigLayout::text(config, ConfigLayout::bbsName);
+  control.location = ConfigLayout::text(config, ConfigLayout::location);
+  control.phone = ConfigLayout::text(config, ConfigLayout::phone);
+  control.sysopName = ConfigLayout::text(config, ConfigLayout::sysopName);
   control.packetId = context_.packetId;
   control.callerName = context_.settings.callerName();
   control.date = hostToday();

@@ -10,7 +10,6 @@
 #include "common/HostConfig.h"
 #include "common/HostUserRecord.h"
 #include "common/LevelTable.h"
-#include "common/LittleEndian.h"
 #include "common/PendingWrites.h"
 #include "frame/HostData.h"
 #include "frame/HostServices.h"
@@ -57,12 +56,8 @@ bool BankSession::callerIsSysop() const {
   const std::uint8_t *config = hostConfigRecord();
   if (config == nullptr)
     return false;
-  const std::uint8_t *field = config + HostConfig::sysopNameOffset;
-  char sysop[HostConfig::sysopNameWidth + 1] = {};
-  std::size_t length = LittleEndian::textLength(field, HostConfig::sysopNameWidth);
-  for (std::size_t i = 0; i < length; ++i)
-    sysop[i] = static_cast<char>(field[i]);
-  return sysop[0] != 0 && callerName() == sysop;
+  std::string sysop = ConfigLayout::sysopName.get(config);
+  return !sysop.empty() && callerName() == sysop.c_str();
 }
 
 Date BankSession::today() const {
@@ -149,14 +144,9 @@ std::int32_t BankSession::callerNumber() const {
 String BankSession::userFileDirectory() const {
   const std::uint8_t *config = hostConfigRecord();
   if (config != nullptr) {
-    const std::uint8_t *field = config + HostConfig::systemDirectoryOffset;
-    std::size_t length = LittleEndian::textLength(field, HostConfig::systemDirectoryWidth);
-    if (length > 0) {
-      String directory;
-      for (std::size_t i = 0; i < length; ++i)
-        directory += static_cast<char>(field[i]);
+    String directory = ConfigLayout::text(config, ConfigLayout::systemDirectory);
+    if (!directory.isEmpty())
       return directory;
-    }
   }
   return String(hostSystemDirectory());
 }

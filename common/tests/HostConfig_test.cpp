@@ -96,4 +96,34 @@ TEST_F(HostConfigTest, NewRecordIsZeroAndTakesAHostCopy) {
   EXPECT_STREQ("Sysop Name", config.sysopName().text());
 }
 
+// A text that fills its field to the last byte ends there: the bytes behind it belong to other
+// fields of the host's and are no part of the text, whether the host itself (HostConfig) or a
+// plug-in over the lent record (ConfigLayout) reads it.
+TEST(ConfigLayout, TextsEndWhereTheirFieldsEnd) {
+  struct Case {
+    const RecordField::Text &field;
+    String (HostConfig::*read)() const;
+    int offset;
+    int width;
+  };
+  const Case cases[] = {{ConfigLayout::sysopName, &HostConfig::sysopName, 81, 36},
+                        {ConfigLayout::systemDirectory, &HostConfig::systemDirectory, 239, 61},
+                        {ConfigLayout::bbsName, &HostConfig::bbsName, 1354, 61},
+                        {ConfigLayout::location, &HostConfig::location, 1550, 36},
+                        {ConfigLayout::phone, &HostConfig::phone, 1586, 26},
+                        {ConfigLayout::qwkId, &HostConfig::qwkId, 1612, 9}};
+  std::uint8_t record[ConfigLayout::size];
+  for (int i = 0; i < ConfigLayout::size; ++i)
+    record[i] = static_cast<std::uint8_t>('a' + i % 26); // no zero byte anywhere
+  HostConfig config("C:\\TX");
+  config.copyFrom(record);
+  for (const Case &c : cases) {
+    std::string whole(reinterpret_cast<const char *>(record) + c.offset,
+                      static_cast<std::size_t>(c.width));
+    EXPECT_EQ(whole, c.field.get(record)) << "field at " << c.offset;
+    EXPECT_EQ(whole, std::string(ConfigLayout::text(record, c.field).text()));
+    EXPECT_EQ(whole, std::string((config.*c.read)().text())) << "field at " << c.offset;
+  }
+}
+
 } // namespace

@@ -3,7 +3,6 @@
 #include "common/AreaSet.h"
 #include "common/HostConfig.h"
 #include "common/HostUserRecord.h"
-#include "common/LittleEndian.h"
 #include "host/batch/BatchRunner.h"
 #ifdef TVX_HAVE_TRANSFER
 #include "host/transfer/TransferFunctions.h"
@@ -113,10 +112,8 @@ int16_t transfer(Session &session, int16_t number, const char *option) {
   }
   FileTransfer::Settings settings;
   settings.allowedRoot = session.bbsDirectory;
-  const uint8_t *packetId = session.configRecord.data() + HostConfig::qwkIdOffset;
-  settings.xmodemName = TransferFunctions::xmodemName(
-      std::string(reinterpret_cast<const char *>(packetId),
-                  LittleEndian::textLength(packetId, HostConfig::qwkIdWidth)));
+  settings.xmodemName =
+      TransferFunctions::xmodemName(ConfigLayout::qwkId.get(session.configRecord.data()));
   settings.localFolder =
       session.transferFolder.empty() ? session.bbsDirectory + "/Transfers" : session.transferFolder;
   Terminal &terminal = session.connection();
