@@ -16,18 +16,17 @@
 
 namespace {
 
-const telnet_telopt_t clientOptions[] = {
-    {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
-    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},  {TELNET_TELOPT_NAWS, TELNET_WILL, TELNET_DONT},
-    {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT}, {-1, 0, 0}};
-
-const telnet_telopt_t clientOptionsWithSpeed[] = {{TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
-                                                  {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
-                                                  {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
-                                                  {TELNET_TELOPT_NAWS, TELNET_WILL, TELNET_DONT},
-                                                  {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT},
-                                                  {TELNET_TELOPT_TSPEED, TELNET_WILL, TELNET_DONT},
-                                                  {-1, 0, 0}};
+// The caller's client does binary, no go-ahead, window size, type and (when it has one) speed,
+// and lets the server echo, suppress go-ahead and send binary.
+TelnetStream::Options clientOptions(bool withSpeed) {
+  TelnetStream::Options options{
+      {TELNET_TELOPT_SGA, TELNET_TELOPT_BINARY, TELNET_TELOPT_NAWS, TELNET_TELOPT_TTYPE},
+      {TELNET_TELOPT_ECHO, TELNET_TELOPT_SGA, TELNET_TELOPT_BINARY},
+      false};
+  if (withSpeed)
+    options.will.push_back(TELNET_TELOPT_TSPEED);
+  return options;
+}
 
 long long nowMs() {
   using namespace std::chrono;
@@ -38,15 +37,15 @@ long long nowMs() {
 
 TelnetTestClient::TelnetTestClient() : TelnetTestClient(Terminal()) {}
 
-TelnetTestClient::TelnetTestClient(Terminal terminal) : terminal_(std::move(terminal)) {
-  telnet_ = telnet_init(terminal_.speed > 0 ? clientOptionsWithSpeed : clientOptions,
-                        &TelnetTestClient::onEvent, 0, this);
-}
+TelnetTestClient::TelnetTestClient(Terminal terminal)
+    : terminal_(std::move(terminal)),
+      stream_(
+          clientOptions(terminal_.speed > 0),
+          [this](const char *bytes, std::size_t size) { sendRaw(bytes, size); },
+          [this](telnet_event_t &event) { handle(event); }) {}
 
 TelnetTestClient::~TelnetTestClient() {
   hangUp();
-  if (telnet_ != nullptr)
-    telnet_free(telnet_);
 }
 
 void TelnetTestClient::setAddresses(const std::string &server, const std::string &source) {
@@ -114,11 +113,9 @@ void TelnetTestClient::showReceived(const char *bytes, std::size_t size) {
   answerQueries();
 }
 
-void TelnetTestClient::onEvent(telnet_t *, telnet_event_t *event, void *self) {
-  static_cast<TelnetTestClient *>(self)->handle(*event);
-}
-
 void TelnetTestClient::handle(telnet_event_t &event) {
+  if (stream_.broken())
+    closed_ = true;
   switch (event.type) {
   case TELNET_EV_DATA: {
     std::size_t done = 0;
@@ -138,9 +135,6 @@ void TelnetTestClient::handle(telnet_event_t &event) {
       showReceived(event.data.buffer + done, event.data.size - done);
     break;
   }
-  case TELNET_EV_SEND:
-    sendRaw(event.data.buffer, event.data.size);
-    break;
   case TELNET_EV_WILL:
     if (event.neg.telopt == TELNET_TELOPT_ECHO)
       serverEchoes_ = true;
@@ -152,7 +146,7 @@ void TelnetTestClient::handle(telnet_event_t &event) {
       const char size[] = {
           static_cast<char>(terminal_.columns >> 8), static_cast<char>(terminal_.columns & 0xFF),
           static_cast<char>(terminal_.rows >> 8), static_cast<char>(terminal_.rows & 0xFF)};
-      telnet_subnegotiation(telnet_, TELNET_TELOPT_NAWS, size, sizeof size);
+      stream_.subnegotiation(TELNET_TELOPT_NAWS, size, sizeof size);
     }
     break;
   case TELNET_EV_SUBNEGOTIATION:
@@ -160,15 +154,12 @@ void TelnetTestClient::handle(telnet_event_t &event) {
         event.sub.buffer[0] == 1) {
       std::string answer = std::string(1, '\0') + std::to_string(terminal_.speed) + "," +
                            std::to_string(terminal_.speed);
-      telnet_subnegotiation(telnet_, TELNET_TELOPT_TSPEED, answer.data(), answer.size());
+      stream_.subnegotiation(TELNET_TELOPT_TSPEED, answer.data(), answer.size());
     }
     break;
   case TELNET_EV_TTYPE:
     if (event.ttype.cmd == TELNET_TTYPE_SEND)
-      telnet_ttype_is(telnet_, terminal_.type.c_str());
-    break;
-  case TELNET_EV_ERROR:
-    closed_ = true;
+      stream_.tellTerminalType(terminal_.type.c_str());
     break;
   default:
     break;
@@ -182,11 +173,11 @@ void TelnetTestClient::answerQueries() {
   for (std::size_t i = from; i < received_.size(); ++i) {
     if (terminal_.rip && received_.compare(i, ripQuery.size(), ripQuery) == 0 &&
         i + ripQuery.size() <= received_.size()) {
-      telnet_send(telnet_, "RIPSCRIP015400", 14);
+      stream_.send("RIPSCRIP015400", 14);
       scanned_ = i + ripQuery.size();
     } else if (terminal_.ansi && received_.compare(i, positionQuery.size(), positionQuery) == 0 &&
                i + positionQuery.size() <= received_.size()) {
-      telnet_send(telnet_, "\x1b[1;1R", 6);
+      stream_.send("\x1b[1;1R", 6);
       scanned_ = i + positionQuery.size();
     }
   }
@@ -211,27 +202,17 @@ void TelnetTestClient::sendRaw(const char *bytes, std::size_t size) {
 bool TelnetTestClient::send(const std::string &keys) {
   if (!connected())
     return false;
-  telnet_send(telnet_, keys.data(), keys.size());
+  stream_.send(keys.data(), keys.size());
   return connected();
 }
 
 bool TelnetTestClient::pump(int timeoutMs) {
   if (socket_ < 0 || closed_)
     return false;
-  pollfd waiting{socket_, POLLIN, 0};
-  int ready = poll(&waiting, 1, timeoutMs);
-  if (ready <= 0)
-    return false;
-  char buffer[8192];
-  ssize_t n = ::recv(socket_, buffer, sizeof buffer, 0);
-  if (n < 0 && errno == EINTR)
-    return false;
-  if (n <= 0) {
+  int n = stream_.pump(socket_, timeoutMs);
+  if (n < 0)
     closed_ = true;
-    return false;
-  }
-  telnet_recv(telnet_, buffer, static_cast<std::size_t>(n));
-  return true;
+  return n > 0;
 }
 
 void TelnetTestClient::addText(const char *bytes, std::size_t size) {
@@ -312,7 +293,7 @@ int TelnetTestClient::relay(int programEnd, int waitMs) {
       return -1;
     }
     relayEnd_ = programEnd;
-    telnet_recv(telnet_, buffer, static_cast<std::size_t>(n));
+    stream_.receive(buffer, static_cast<std::size_t>(n));
     relayEnd_ = -1;
     moved += static_cast<int>(n);
   }
@@ -320,7 +301,7 @@ int TelnetTestClient::relay(int programEnd, int waitMs) {
     char buffer[8192];
     ssize_t n = ::read(programEnd, buffer, sizeof buffer);
     if (n > 0) {
-      telnet_send(telnet_, buffer, static_cast<std::size_t>(n));
+      stream_.send(buffer, static_cast<std::size_t>(n));
       moved += static_cast<int>(n);
     }
   }

@@ -1,16 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-struct telnet_t;
+#include "common/net/TelnetStream.h"
+
 union telnet_event_t;
 
-// A scripted telnet caller for tests, on loopback: connects, agrees to what the server asks
-// (binary, window size, terminal speed and type), answers the terminal queries as an ANSI (and,
-// when told, RIPscrip) terminal would, and collects what the server shows. Every wait is bounded
-// by its time-out.
+// A scripted telnet caller for tests, on loopback, on the same telnet stream as the server
+// (common/net/TelnetStream) but a peer of its own in what it says: connects, agrees to what the
+// server asks (binary, window size, terminal speed and type), answers the terminal queries as an
+// ANSI (and, when told, RIPscrip) terminal would, and collects what the server shows. Every wait is
+// bounded by its time-out.
 class TelnetTestClient {
 public:
   struct Terminal {
@@ -78,7 +81,6 @@ public:
   bool binaryFromServer() const { return binaryFromServer_; }
 
 private:
-  static void onEvent(telnet_t *telnet, telnet_event_t *event, void *self);
   void handle(telnet_event_t &event);
   void answerQueries();
   void sendRaw(const char *bytes, std::size_t size);
@@ -87,7 +89,7 @@ private:
   Terminal terminal_;
   int socket_ = -1;
   bool closed_ = false;
-  telnet_t *telnet_ = nullptr;
+  TelnetStream stream_;
   void addText(const char *bytes, std::size_t size);
 
   std::string received_;

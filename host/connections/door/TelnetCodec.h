@@ -1,22 +1,22 @@
 #pragma once
-// The telnet layer of a door that talks to the caller's socket itself, on libtelnet as the
-// server's telnet terminal is. The door asks for no option and answers none (libtelnet's proxy
-// mode). Out, every 0xFF byte is doubled. In, option negotiations (IAC WILL/WONT/DO/DONT x) and
-// subnegotiations (IAC SB ... IAC SE) vanish, IAC IAC is the byte 0xFF, the other two-byte
-// commands (NOP, GA, ...) vanish, and CR NUL and CR LF both become CR, so Enter is one CR
-// whatever the client sends. The decoder keeps its state between reads, so a sequence split over
-// two reads is handled the same.
+// The telnet layer of a door that talks to the caller's socket itself, on the server's telnet
+// stream (common/net/TelnetStream). The door asks for no option and answers none (proxy mode). Out,
+// every 0xFF byte is doubled. In, option negotiations (IAC WILL/WONT/DO/DONT x) and subnegotiations
+// (IAC SB ... IAC SE) vanish, IAC IAC is the byte 0xFF, the other two-byte commands (NOP, GA, ...)
+// vanish, and CR NUL and CR LF both become CR, so Enter is one CR whatever the client sends; a
+// compression marker vanishes and what follows stays plain. The decoder keeps its state between
+// reads, so a sequence split over two reads is handled the same.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-struct telnet_t;
+#include "common/net/TelnetStream.h"
+
 union telnet_event_t;
 
 class TelnetCodec {
 public:
   TelnetCodec();
-  ~TelnetCodec();
   TelnetCodec(const TelnetCodec &) = delete;
   TelnetCodec &operator=(const TelnetCodec &) = delete;
 
@@ -28,11 +28,10 @@ public:
   void reset();
 
 private:
-  static void onEvent(telnet_t *telnet, telnet_event_t *event, void *self);
+  void handle(telnet_event_t &event);
   void received(const char *bytes, size_t size);
 
-  telnet_t *telnet_ = nullptr;
+  TelnetStream stream_;
   std::string *out_ = nullptr; // where decode puts the keys
   bool afterCr_ = false;       // the last key was a CR: a NUL or LF after it is its second half
-  bool restart_ = false;       // a compression marker came: the parser starts afresh
 };

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <string>
 
 #include "host/connections/serve/CallLimits.h"
+#include "host/connections/serve/CallerKeys.h"
+#include "host/connections/serve/ProgramRelay.h"
 #include "host/terminal/Terminal.h"
 
 struct ssh_session_struct;
@@ -33,14 +34,12 @@ public:
 private:
   // Takes what the channel holds within timeoutMs; false when nothing came.
   bool pump(int timeoutMs);
-  void received(const char *bytes, std::size_t size);
   bool sendAll(const char *bytes, std::size_t size);
 
   ssh_session_struct *session_;
   ssh_channel_struct *channel_;
   CallLimits &limits_;
-  std::deque<int> input_;
-  bool lastWasCr_ = false;
+  CallerKeys keys_;
   bool closed_ = false;
-  std::string toProgram_;
+  ProgramRelay program_;
 };

@@ -2,14 +2,15 @@
 
 #include <csignal>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 
+#include "common/net/TelnetStream.h"
 #include "host/connections/serve/CallLimits.h"
+#include "host/connections/serve/CallerKeys.h"
+#include "host/connections/serve/ProgramRelay.h"
 #include "host/terminal/Terminal.h"
 
-struct telnet_t;
 union telnet_event_t;
 
 // A caller's telnet connection as a host terminal. The telnet protocol (option negotiation, IAC
@@ -21,12 +22,14 @@ union telnet_event_t;
 // arrive as CR, a lone LF as CR. Output bytes 0xFF are doubled by libtelnet; while the client
 // has not agreed to binary output, a bare CR goes out as CR NUL.
 //
+// A compression start (COMPRESS2) from the client is dropped: this side offers no compression,
+// and the caller's bytes after it are plain (TelnetStream).
+//
 // The connection counts as hung up when the socket closes or fails, or when one of the call's
 // limits ends it (CallLimits: the stop flag, the idle, log-on and drain limits).
 class TelnetTerminal : public Terminal {
 public:
   explicit TelnetTerminal(int socket);
-  ~TelnetTerminal() override;
   TelnetTerminal(const TelnetTerminal &) = delete;
   TelnetTerminal &operator=(const TelnetTerminal &) = delete;
 
@@ -78,28 +81,24 @@ public:
   bool isClosed() const { return closed_; }
 
 private:
-  static void onEvent(telnet_t *telnet, telnet_event_t *event, void *self);
   void handle(telnet_event_t &event);
-  void received(const char *bytes, std::size_t size);
   void subnegotiation(unsigned char option, const char *bytes, std::size_t size);
   void sendRaw(const char *bytes, std::size_t size);
   // Reads what the socket holds within timeoutMs; false when nothing came.
   bool pump(int timeoutMs);
   bool stopped();
-  // Hands the caller's data to the program while relaying; false once the program's end is gone.
+  // Keeps the caller's data for the program while relaying.
   void relayed(const char *bytes, std::size_t size);
-  bool flushToProgram(int programEnd);
 
   int socket_;
-  telnet_t *telnet_ = nullptr;
-  std::deque<int> input_;
-  bool lastWasCr_ = false;
+  TelnetStream stream_;
+  CallerKeys keys_;
   bool closed_ = false;
   bool binaryOutput_ = false;
   bool binaryInput_ = false;
   bool relaying_ = false;
   bool relayCr_ = false;
-  std::string toProgram_; // the caller's bytes the program has not taken yet
+  ProgramRelay program_; // the caller's bytes the program has not taken yet
   CallLimits limits_;
   // One bit per option: the reports the client agreed to send that have not come yet.
   std::uint64_t awaitedReports_ = 0;

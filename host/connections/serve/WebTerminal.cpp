@@ -1,7 +1,8 @@
 #include "host/connections/serve/WebTerminal.h"
 
+#include "common/net/ReadySocket.h"
+
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,37 +60,18 @@ bool WebTerminal::write(const std::string &bytes) {
   return !closed_;
 }
 
-void WebTerminal::keysArrived(const std::string &bytes) {
-  if (!bytes.empty())
-    limits_.input();
-  for (char c : bytes) {
-    auto byte = static_cast<unsigned char>(c);
-    bool afterCr = lastWasCr_;
-    lastWasCr_ = byte == '\r';
-    if (afterCr && byte == '\n')
-      continue;
-    input_.push_back(byte == '\n' ? '\r' : byte);
-  }
-}
-
 bool WebTerminal::pump(int timeoutMs) {
-  pollfd waiting{socket_, POLLIN, 0};
-  int ready = poll(&waiting, 1, timeoutMs);
-  if (ready <= 0)
-    return false;
   char buffer[64 * 1024];
-  ssize_t n = ::recv(socket_, buffer, sizeof buffer, 0);
-  if (n < 0 && (errno == EINTR || errno == EAGAIN))
-    return false;
-  if (n <= 0) {
+  int n = readReady(socket_, buffer, sizeof buffer, timeoutMs);
+  if (n < 0)
     closed_ = true;
+  if (n <= 0)
     return false;
-  }
   reader_.add(buffer, static_cast<std::size_t>(n));
   WebFrame::Message message;
   while (reader_.next(message)) {
     if (message.kind == WebFrame::keys)
-      keysArrived(message.payload);
+      keys_.add(message.payload.data(), message.payload.size(), limits_);
     else if (expectingFiles_)
       fileMessages_.push_back(std::move(message));
     // A file message nobody waits for (the rest of an upload that was refused) is dropped.
@@ -100,20 +82,8 @@ bool WebTerminal::pump(int timeoutMs) {
 }
 
 int WebTerminal::readByte(int timeoutMs) {
-  std::int64_t deadline = timeoutMs < 0 ? -1 : CallLimits::nowMs() + timeoutMs;
-  for (;;) {
-    if (!input_.empty()) {
-      int byte = input_.front();
-      input_.pop_front();
-      return byte;
-    }
-    if (closed_ || limits_.expired() != CallLimits::Reason::None)
-      return hungUp;
-    std::int64_t left = deadline < 0 ? pollSliceMs : deadline - CallLimits::nowMs();
-    bool got = pump(static_cast<int>(std::clamp<std::int64_t>(left, 0, pollSliceMs)));
-    if (!got && deadline >= 0 && CallLimits::nowMs() >= deadline && input_.empty())
-      return closed_ ? hungUp : noKey;
-  }
+  return keys_.next(timeoutMs, limits_, closed_,
+                    [this](int milliseconds) { return pump(milliseconds); });
 }
 
 WebFrame::Message WebTerminal::nextFileMessage(std::int64_t deadlineMs) {

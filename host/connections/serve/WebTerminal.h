@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/connections/serve/CallLimits.h"
+#include "host/connections/serve/CallerKeys.h"
 #include "host/connections/web/WebFrame.h"
 #include "host/terminal/Terminal.h"
 
@@ -46,7 +47,6 @@ private:
   bool send(char kind, const char *bytes, std::size_t size);
   // Reads what the socket holds within timeoutMs and sorts the messages; false when nothing came.
   bool pump(int timeoutMs);
-  void keysArrived(const std::string &bytes);
   // The next message of a file transfer within the wait; kind 0 when none came in time or the
   // caller has gone.
   WebFrame::Message nextFileMessage(std::int64_t deadlineMs);
@@ -54,10 +54,9 @@ private:
   int socket_;
   CallLimits limits_;
   WebFrame::StreamReader reader_;
-  std::deque<int> input_;
+  CallerKeys keys_;
   std::deque<WebFrame::Message> fileMessages_;
   bool expectingFiles_ = false;
-  bool lastWasCr_ = false;
   bool closed_ = false;
   std::uint64_t uploadLimit_;
   int fileWaitSeconds_ = 300;

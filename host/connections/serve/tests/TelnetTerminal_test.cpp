@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "host/connections/serve/TelnetTerminal.h"
 #include "host/connections/serve/TerminalProbe.h"
@@ -69,6 +70,48 @@ protected:
   std::unique_ptr<TelnetTestClient> client_;
   std::unique_ptr<TelnetTerminal> terminal_;
 };
+
+// A caller's client that sends a compression start (COMPRESS2, which this side never offers)
+// compresses nothing after it: the marker vanishes and the bytes behind it are the caller's plain
+// keys and telnet commands, in one read with the marker or in later ones.
+TEST(TelnetTerminalInput, ACompressionMarkerFromTheCallerLeavesWhatFollowsPlain) {
+  using namespace std::string_literals;
+  const std::string marker = "\xFF\xFA\x56\xFF\xF0"s;
+  struct Case {
+    const char *what;
+    std::vector<std::string> reads;
+    std::string keys;
+  } cases[] = {
+      {"keys behind the marker in the same read", {"a" + marker + "plain\r\n"}, "aplain\r"},
+      {"keys in a later read", {"a" + marker, "plain\r\n"}, "aplain\r"},
+      {"the marker cut between two reads", {"a\xFF\xFA\x56", "\xFF\xF0plain"}, "aplain"},
+      {"a command behind the marker is still a command",
+       {marker + "x\xFF\xFB\x01y\xFF\xFFz"},
+       "xy\xFFz"},
+      {"two markers", {marker + "p" + marker + "q"}, "pq"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    std::string keys;
+    {
+      TelnetTerminal terminal(pair[0]);
+      terminal.setBinary();
+      for (const std::string &bytes : c.reads) {
+        ASSERT_EQ(write(pair[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        terminal.settle(50); // each write arrives as a read of its own
+      }
+      shutdown(pair[1], SHUT_WR);
+      for (int key = terminal.readByte(2000); key >= 0; key = terminal.readByte(2000))
+        keys += static_cast<char>(key);
+      EXPECT_EQ(terminal.readByte(0), Terminal::hungUp);
+    }
+    close(pair[0]);
+    close(pair[1]);
+    EXPECT_EQ(keys, c.keys);
+  }
+}
 
 TEST_F(Connection, TheClientTellsWindowSpeedAndTypeAndAgreesToBinary) {
   TelnetTestClient::Terminal terminal;
