@@ -21,7 +21,7 @@ NodeSession::NodeSession(const BbsFolder &folder, Terminal &terminal, BbsUserSto
   session_.setOutputHeld(true);
   session_.setScreenKept(setup.keepScreen);
   std::string baseError;
-  messages_ = MessageBaseFolder::open(folder.directory(), true, baseError);
+  messages_ = MessageBaseFolder::openOnUse(folder.directory(), baseError);
   session_.messages = messages_.get();
   session_.bbsDirectory = folder.directory();
   // The node's own folder; the process serving the call has made it its current directory.

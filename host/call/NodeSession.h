@@ -9,7 +9,7 @@
 #include "host/core/BbsFolder.h"
 #include "host/services/Session.h"
 #include "host/services/SessionClock.h"
-#include "host/storage/messages/SqliteMessageBase.h"
+#include "host/storage/messages/DeferredMessageBase.h"
 #include "host/storage/users/BbsUserStore.h"
 #include "host/terminal/Palette.h"
 #include "host/terminal/Terminal.h"
@@ -24,7 +24,8 @@ public:
   };
   static constexpr const char *hostLog = "Tvxhost.Log";
 
-  // A BBS without a message base runs its modules all the same: they see no areas.
+  // A BBS without a message base runs its modules all the same: they see no areas. The base is
+  // opened when a service first needs it.
   NodeSession(const BbsFolder &folder, Terminal &terminal, BbsUserStore &users, SessionClock &clock,
               const Setup &setup);
   NodeSession(const NodeSession &) = delete;
@@ -44,6 +45,6 @@ private:
   const BbsFolder &folder_;
   BbsUserStore &users_;
   Palette palette_; // before the session, which translates through it
-  std::unique_ptr<SqliteMessageBase> messages_;
+  std::unique_ptr<DeferredMessageBase> messages_;
   Session session_;
 };

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "host/storage/messages/DeferredMessageBase.h"
 #include "host/storage/messages/SqliteMessageBase.h"
 
 // The message base of a BBS folder: the file Messages.db in it.
@@ -13,4 +14,7 @@ std::string path(const std::string &bbsDirectory);
 // Null with a message in error on failure.
 std::unique_ptr<SqliteMessageBase> open(const std::string &bbsDirectory, bool mustExist,
                                         std::string &error);
+// The folder's base as a call uses it: the file must exist, and it is opened at its first use
+// (DeferredMessageBase). Null with a message in error when the folder holds no base.
+std::unique_ptr<DeferredMessageBase> openOnUse(const std::string &bbsDirectory, std::string &error);
 } // namespace MessageBaseFolder
