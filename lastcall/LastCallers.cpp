@@ -121,7 +121,6 @@ bool readLastCallers(const std::string &linuxPath, const LastcallSettings &setti
   callers.reserve(static_cast<size_t>(settings.count < records ? settings.count : records));
 
   std::vector<uint8_t> block(static_cast<size_t>(recordsPerBlock * CallerLogLayout::size));
-  CallerLogRecord record;
   long end = records; // the records before this index are still to be read
   while (static_cast<int>(callers.size()) < settings.count && end > 0) {
     long first = end > recordsPerBlock ? end - recordsPerBlock : 0;
@@ -132,11 +131,12 @@ bool readLastCallers(const std::string &linuxPath, const LastcallSettings &setti
       break;
     for (long index = end - 1; index >= first && static_cast<int>(callers.size()) < settings.count;
          --index) {
-      std::memcpy(record.bytes, block.data() + (index - first) * CallerLogLayout::size,
-                  sizeof record.bytes);
-      if (record.speed() != 0 && !record.isHidden() &&
-          (settings.node == 0 || settings.node == record.node()))
-        callers.push_back(record);
+      // The fields are looked at where they lie; only a listed record is copied.
+      const uint8_t *at = block.data() + (index - first) * CallerLogLayout::size;
+      if (CallerLogLayout::speed.get(at) != 0 &&
+          (CallerLogLayout::flags.get(at) & CallerLogLayout::flagHidden) == 0 &&
+          (settings.node == 0 || settings.node == CallerLogLayout::node.get(at)))
+        callers.emplace_back(at);
     }
     end = first;
   }
