@@ -7,40 +7,23 @@
 // faster at the same level.
 //
 //   archive_bench [--repeats N] [--messages N]
-#include <sys/wait.h>
-#include <unistd.h>
+#include "bench/BenchKit.h"
+
 #include <zlib.h>
 #ifdef TVX_HAVE_LIBDEFLATE
 #include <libdeflate.h>
 #endif
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::since;
 
-double since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string option(int argc, char **argv, const char *name, const std::string &fallback) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], name) == 0)
-      return argv[i + 1];
-  return fallback;
-}
-
-// A packet's MESSAGES.DAT: the producer block, then per message a header block and five text
-// blocks; and 20 index files of 5-byte records.
 std::vector<std::pair<std::string, std::string>> packetFiles(int messages) {
   std::string body;
   for (int line = 0; line < 10; ++line)
@@ -90,35 +73,29 @@ std::size_t zlibDeflate(const std::string &input, std::vector<unsigned char> &ou
 } // namespace
 
 int main(int argc, char **argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::puts("usage: archive_bench [--repeats N] [--messages N]\nzip of a packet's files "
-                "against zlib and libdeflate compressing the same files in the host.");
-      return 0;
-    }
-  int repeats = std::max(1, std::atoi(option(argc, argv, "--repeats", "3").c_str()));
-  int messages = std::max(1, std::atoi(option(argc, argv, "--messages", "100000").c_str()));
+  bench::Words words(argc, argv);
+  if (words.help("usage: archive_bench [--repeats N] [--messages N]\nzip of a packet's files "
+                 "against zlib and libdeflate compressing the same files in the host.\n"))
+    return 0;
+  int repeats = words.repeats(3);
+  int messages = std::max(1, words.number("--messages", 100000));
   auto files = packetFiles(messages);
-  char pattern[] = "/tmp/archive_bench_XXXXXX";
-  std::filesystem::path folder = mkdtemp(pattern);
+  TempFolder scratch("tvx-bench-archive");
+  const std::string &folder = scratch.path();
   std::size_t total = 0;
   for (const auto &file : files) {
-    std::ofstream(folder / file.first, std::ios::binary) << file.second;
+    std::ofstream(scratch.file(file.first), std::ios::binary) << file.second;
     total += file.second.size();
   }
-  std::string zip =
-      "cd " + folder.string() + " && rm -f P.QWK && zip -q -j -X P.QWK -- *.DAT *.NDX";
-  double zipBest = 0;
-  for (int i = 0; i < repeats; ++i) {
-    auto start = Clock::now();
-    if (std::system(zip.c_str()) != 0) {
+  std::string zip = "cd " + folder + " && rm -f P.QWK && zip -q -j -X P.QWK -- *.DAT *.NDX";
+  bench::Run zipped;
+  for (int i = 0; i < repeats; ++i)
+    if (!bench::keepFastest(zipped, bench::runShell(zip), i == 0)) {
       std::fprintf(stderr, "archive_bench: zip failed\n");
       return 2;
     }
-    double taken = since(start);
-    zipBest = i == 0 ? taken : std::min(zipBest, taken);
-  }
-  auto zipSize = std::filesystem::file_size(folder / "P.QWK");
+  double zipBest = zipped.seconds;
+  std::size_t zipSize = scratch.bytes("P.QWK").size();
   std::printf("%zu bytes in %zu files\n", total, files.size());
   std::printf("zip -q (level 6, the shim's process): %.3f s, archive %ju bytes\n", zipBest,
               static_cast<uintmax_t>(zipSize));
@@ -127,7 +104,7 @@ int main(int argc, char **argv) {
   double best = 0;
   std::size_t packed = 0;
   for (int i = 0; i < repeats; ++i) {
-    auto start = Clock::now();
+    auto start = bench::Clock::now();
     packed = 0;
     for (const auto &file : files)
       packed += zlibDeflate(file.second, output);
@@ -140,7 +117,7 @@ int main(int argc, char **argv) {
   for (int level : {1, 6}) {
     libdeflate_compressor *compressor = libdeflate_alloc_compressor(level);
     for (int i = 0; i < repeats; ++i) {
-      auto start = Clock::now();
+      auto start = bench::Clock::now();
       packed = 0;
       for (const auto &file : files) {
         output.resize(libdeflate_deflate_compress_bound(compressor, file.second.size()));
@@ -158,6 +135,5 @@ int main(int argc, char **argv) {
 #else
   std::printf("libdeflate: not installed (libdeflate-dev), not measured\n");
 #endif
-  std::filesystem::remove_all(folder);
   return 0;
 }

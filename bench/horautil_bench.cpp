@@ -2,17 +2,17 @@
 // Horavex.Bin and CLR over 100,000 UsersTx.Bbs records may each take at most 3 times as long
 // as `cp` of the same file (whole processes, wall clock; the best of a few runs of each).
 //
-//   horautil_bench [--program PATH] [--repeats N] [--dir FOLDER]
+//   horautil_bench [--program PATH] [--repeats N]
 // Exit code 0 when both goals hold, 1 when one does not, 2 when a run fails.
-#include <sys/wait.h>
+#include "bench/BenchKit.h"
+
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -24,41 +24,6 @@ constexpr int bankbookRecordSize = 128;
 constexpr long userRecords = 100000;
 constexpr int userRecordSize = 711;
 
-std::string option(int argc, char **argv, const char *name, const std::string &fallback) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], name) == 0) {
-      return argv[i + 1];
-    }
-  }
-  return fallback;
-}
-
-// Runs a program to its end; the wall-clock seconds, or a negative value when it failed.
-double timedRun(const std::vector<std::string> &arguments) {
-  std::fflush(stdout); // nothing buffered may be written twice by the child
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char *> argv;
-    for (const std::string &argument : arguments) {
-      argv.push_back(const_cast<char *>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
-      _exit(126);
-    }
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0) {
-    return -1;
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The three date bytes of a day in the last 60 days (today's date is taken from the clock).
 void storeDaysAgo(std::uint8_t *bytes, int days) {
   std::time_t when = std::time(nullptr) - static_cast<std::time_t>(days) * 86400;
   std::tm parts{};
@@ -108,17 +73,22 @@ struct Goal {
 } // namespace
 
 int main(int argc, char **argv) {
+  bench::Words words(argc, argv);
+  if (words.help("usage: horautil_bench [--program PATH] [--repeats N]\n"
+                 "Times HoraUtil's MNT over 1,000,000 bankbook records and CLR over 100,000 user\n"
+                 "records against cp of the same file (goal: at most 3 times as long).\n"
+                 "  --program PATH  the horautil program (default: the build's)\n"))
+    return 0;
   const std::string program =
-      option(argc, argv, "--program", std::string(TVX_BUILD_DIR) + "/horautil/horautil");
-  const int repeats = std::atoi(option(argc, argv, "--repeats", "3").c_str());
-  const std::string base = option(argc, argv, "--dir", std::filesystem::temp_directory_path());
+      words.value("--program", std::string(TVX_BUILD_DIR) + "/horautil/horautil");
+  const int repeats = words.repeats(3);
   if (access(program.c_str(), X_OK) != 0) {
     std::fprintf(stderr, "horautil_bench: no program at %s (build the target horautil)\n",
                  program.c_str());
     return 2;
   }
-  std::string root = base + "/horautil-bench-" + std::to_string(getpid());
-  std::filesystem::create_directories(root);
+  TempFolder folder("tvx-bench-horautil");
+  const std::string &root = folder.path();
   std::vector<std::uint8_t> config(2000, 0);
   std::memcpy(config.data() + 0xEF, "C:\\", 3);
   std::ofstream(root + "/CONFIG.TVX", std::ios::binary)
@@ -139,28 +109,22 @@ int main(int argc, char **argv) {
   };
   if (!writeBankbook(goals[0].pristine) || !writeUsers(goals[1].pristine)) {
     std::fprintf(stderr, "horautil_bench: cannot write the data files in %s\n", root.c_str());
-    std::filesystem::remove_all(root);
     return 2;
   }
 
   int result = 0;
   for (Goal &goal : goals) {
-    for (int i = 0; i < repeats; ++i) {
-      // cp of the same file is the yardstick and also puts a fresh file in place.
-      double copy = timedRun({"cp", goal.pristine, goal.target});
-      double command = copy < 0 ? -1 : timedRun(goal.words);
-      if (copy < 0 || command < 0) {
+    // cp of the same file is the yardstick and also puts a fresh file in place.
+    bench::Run copy, command;
+    for (int i = 0; i < repeats; ++i)
+      if (!bench::keepFastest(
+              copy, bench::runProcess({"/bin/cp", goal.pristine, goal.target}, true), i == 0) ||
+          !bench::keepFastest(command, bench::runProcess(goal.words, true), i == 0)) {
         std::fprintf(stderr, "horautil_bench: a run failed (%s)\n", goal.what);
-        std::filesystem::remove_all(root);
         return 2;
       }
-      if (i == 0 || copy < goal.copySeconds) {
-        goal.copySeconds = copy;
-      }
-      if (i == 0 || command < goal.commandSeconds) {
-        goal.commandSeconds = command;
-      }
-    }
+    goal.copySeconds = copy.seconds;
+    goal.commandSeconds = command.seconds;
     double ratio = goal.commandSeconds / goal.copySeconds;
     bool ok = ratio <= 3.0;
     std::printf("%s: %.3f s, cp %.3f s, ratio %.2f (goal <= 3): %s\n", goal.what,
@@ -169,6 +133,5 @@ int main(int argc, char **argv) {
       result = 1;
     }
   }
-  std::filesystem::remove_all(root);
   return result;
 }

@@ -6,69 +6,57 @@
 //
 //   lastcall_bench [--host PATH] [--repeats N]
 // Exit code 0 when both goals hold, 1 when one does not, 2 when a run fails.
-#include "bench/lastcall_bench_support.h"
+#include "bench/BenchKit.h"
+#include "bench/CallerLogFile.h"
+
+#include <memory>
 
 int main(int argc, char **argv) {
-  if (bench::helpAsked(
-          argc, argv,
-          "usage: lastcall_bench [--host PATH] [--repeats N]\n"
-          "Lists 10 callers from a 1,000-record and a 1,000,000-record BINLOG.TX through\n"
-          "`tvxhost run` and compares time and peak memory (goal: at most 1.2 times as long).\n"
-          "  --host PATH  the tvxhost program (default: the build's host/tvxhost)\n"
-          "  --repeats N  runs of each measurement; the fastest counts\n"))
+  bench::Words words(argc, argv);
+  if (words.help("usage: lastcall_bench [--host PATH] [--repeats N]\n"
+                 "Lists 10 callers from a 1,000-record and a 1,000,000-record BINLOG.TX through\n"
+                 "`tvxhost run` and compares time and peak memory (goal: at most 1.2 times as\n"
+                 "long); a node filter matching nobody over the large log against cat of it.\n"))
     return 0;
-  std::string host = bench::hostProgram(argc, argv);
-  int repeats = bench::repeatsOption(argc, argv, 15);
+  int repeats = words.repeats(15);
   struct Size {
     long records;
-    std::string bbs;
-    bench::RunResult run;
-  } sizes[] = {{1000, "", {}}, {1000000, "", {}}};
+    std::unique_ptr<bench::Board> board;
+    bench::Run run;
+  } sizes[] = {{1000, nullptr, {}}, {1000000, nullptr, {}}};
 
   for (Size &size : sizes) {
-    size.bbs = bench::makeBbs(host, ("lastcall-" + std::to_string(size.records)).c_str());
-    if (size.bbs.empty() || !bench::writeCallerLog(size.bbs + "/BINLOG.TX", size.records)) {
-      std::fprintf(stderr, "lastcall_bench: cannot make the BBS with %ld records (host %s)\n",
-                   size.records, host.c_str());
+    size.board =
+        std::make_unique<bench::Board>(words.host(), "lastcall-" + std::to_string(size.records));
+    if (!size.board->ready() ||
+        !bench::writeCallerLog(size.board->path("BINLOG.TX"), size.records)) {
+      std::fprintf(stderr, "lastcall_bench: cannot make the BBS with %ld records\n", size.records);
       return 2;
     }
   }
   // Alternate the two sizes so that both meet the same machine load.
-  for (int i = 0; i < repeats; ++i) {
-    for (Size &size : sizes) {
-      bench::RunResult run =
-          bench::runProcess(bench::runCommand(host, size.bbs, "lastcall", {"10"}));
-      if (!run.ok) {
+  for (int i = 0; i < repeats; ++i)
+    for (Size &size : sizes)
+      if (!bench::keepFastest(size.run, bench::runProcess(size.board->run("lastcall", {"10"})),
+                              i == 0)) {
         std::fprintf(stderr, "lastcall_bench: tvxhost run failed\n");
         return 2;
       }
-      if (i == 0 || run.seconds < size.run.seconds)
-        size.run.seconds = run.seconds;
-      size.run.maxRssKilobytes = std::max(size.run.maxRssKilobytes, run.maxRssKilobytes);
-    }
-  }
   // The whole log for nothing: /N=99 matches no record; against cat, alternating.
-  std::string log = sizes[1].bbs + "/BINLOG.TX";
+  const bench::Board &large = *sizes[1].board;
+  std::string log = large.path("BINLOG.TX");
   bench::runProcess({"/bin/cat", log}); // into the page cache
-  bench::RunResult none, cat;
-  for (int i = 0; i < repeats; ++i) {
-    bench::RunResult run =
-        bench::runProcess(bench::runCommand(host, sizes[1].bbs, "lastcall", {"10", "/N=99"}));
-    bench::RunResult reference = bench::runProcess({"/bin/cat", log});
-    if (!run.ok || !reference.ok) {
+  bench::Run none, cat;
+  for (int i = 0; i < repeats; ++i)
+    if (!bench::keepFastest(none, bench::runProcess(large.run("lastcall", {"10", "/N=99"})),
+                            i == 0) ||
+        !bench::keepFastest(cat, bench::runProcess({"/bin/cat", log}), i == 0)) {
       std::fprintf(stderr, "lastcall_bench: a run of the node filter or of cat failed\n");
       return 2;
     }
-    if (i == 0 || run.seconds < none.seconds)
-      none.seconds = run.seconds;
-    if (i == 0 || reference.seconds < cat.seconds)
-      cat.seconds = reference.seconds;
-  }
-  for (Size &size : sizes) {
+  for (const Size &size : sizes)
     std::printf("%8ld records: %.4f s (best of %d), peak memory %ld KB\n", size.records,
                 size.run.seconds, repeats, size.run.maxRssKilobytes);
-    std::filesystem::remove_all(size.bbs);
-  }
   double filterRatio = none.seconds / cat.seconds;
   bool filterOk = filterRatio <= 2.0;
   std::printf("node filter matching nobody over 1,000,000 records: %.4f s, cat %.4f s: %.2f x cat "

@@ -9,12 +9,13 @@
 //   packet_bench [--host PATH] [--repeats N] [--messages N] [--keep]
 // --keep leaves the BBS folder in place and prints it with the build's command, for a profiler.
 // Exit code 0 when the goal holds, 1 when it does not, 2 when a run fails.
-#include "bench/lastcall_bench_support.h"
+#include "bench/BenchKit.h"
 #include "common/HostUserRecord.h"
 
 #include <sqlite3.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -76,46 +77,36 @@ bool selectAreas(const std::string &users, int perArea) {
   return static_cast<bool>(file.write(reinterpret_cast<char *>(record.data()), UserLayout::size));
 }
 
-std::string option(int argc, char **argv, const char *name, const std::string &fallback) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], name) == 0)
-      return argv[i + 1];
-  return fallback;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
-  if (bench::helpAsked(argc, argv,
-                       "usage: packet_bench [--host PATH] [--repeats N] [--messages N] [--keep]\n"
-                       "Times the mail door's packet build through tvxhost run against sqlite3\n"
-                       "selecting the same rows plus zip of the same packet files.\n"
-                       "--keep leaves the BBS and prints the build's command.\n"))
+  bench::Words words(argc, argv);
+  if (words.help("usage: packet_bench [--host PATH] [--repeats N] [--messages N] [--keep]\n"
+                 "Times the mail door's packet build through tvxhost run against sqlite3\n"
+                 "selecting the same rows plus zip of the same packet files.\n"
+                 "--keep leaves the BBS and prints the build's command.\n"))
     return 0;
-  std::string host = bench::hostProgram(argc, argv);
-  int repeats = bench::repeatsOption(argc, argv, 5);
-  int messages = std::atoi(option(argc, argv, "--messages", "60000").c_str());
-  bool keep = false;
-  for (int i = 1; i < argc; ++i)
-    keep = keep || std::strcmp(argv[i], "--keep") == 0;
+  int repeats = words.repeats(5);
+  int messages = words.number("--messages", 60000);
   if (messages < areas || messages > 65535) {
     std::fprintf(stderr, "packet_bench: --messages must be %d to 65535\n", areas);
     return 2;
   }
-  std::string bbs = bench::makeBbs(host, "packet");
-  if (bbs.empty() || !fill(bbs + "/Messages.db", messages) ||
-      !selectAreas(bbs + "/Users.Tvx", messages / areas)) {
-    std::fprintf(stderr, "packet_bench: cannot make the BBS (host %s)\n", host.c_str());
+  bench::Board board(words.host(), "packet");
+  const std::string &bbs = board.folder();
+  if (!board.ready() || !fill(board.path("Messages.db"), messages) ||
+      !selectAreas(board.path("Users.Tvx"), messages / areas)) {
+    std::fprintf(stderr, "packet_bench: cannot make the BBS\n");
     return 2;
   }
-  std::string transfers = bbs + "/Caller";
-  std::string unpacked = bbs + "/Unpacked";
+  if (words.flag("--keep"))
+    board.keep();
+  std::string transfers = board.path("Caller");
+  std::string unpacked = board.path("Unpacked");
   std::filesystem::create_directories(transfers);
   std::filesystem::create_directories(unpacked);
   auto door = [&](const char *keys) {
-    return std::vector<std::string>{host,      "run",     "--dir", bbs,       "--user",
-                                    "Sysop",   "--keys",  keys,    "--quiet", "--transfer-folder",
-                                    transfers, "mailpack"};
+    return board.run("mailpack", {}, keys, {"--quiet", "--transfer-folder", transfers});
   };
   // The packet files of one build, downloaded with the local protocol and unpacked: the files
   // the reference zips.
@@ -137,51 +128,42 @@ int main(int argc, char **argv) {
       "AND " +
       std::to_string(areas) + " ORDER BY area, number\" > /dev/null";
   std::string zip = "cd " + unpacked + " && rm -f ../reference.zip && zip -q ../reference.zip *";
-  double build = 0, reference = 0, selectBest = 0, zipBest = 0;
+  std::string forget = "sqlite3 " + bbs + "/Messages.db 'DELETE FROM last_read'";
+  double reference = 0, selectBest = 0, zipBest = 0;
+  bench::Run build;
   for (int i = 0; i < repeats; ++i) {
     // Every build finds all messages new: the download of the first one moved the pointers.
-    if (std::system(("sqlite3 " + bbs + "/Messages.db 'DELETE FROM last_read'").c_str()) != 0)
+    if (!bench::runShell(forget).ok)
       return 2;
-    bench::RunResult run = bench::runProcess(door("P\\wN\\rX"));
-    auto start = std::chrono::steady_clock::now();
-    int selected = std::system(select.c_str());
-    double selectSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    start = std::chrono::steady_clock::now();
-    int zipped = std::system(zip.c_str());
-    double zipSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!run.ok || selected != 0 || zipped != 0) {
+    bench::Run run = bench::runProcess(door("P\\wN\\rX"));
+    bench::Run selected = bench::runShell(select);
+    bench::Run zipped = bench::runShell(zip);
+    if (!bench::keepFastest(build, run, i == 0) || !selected.ok || !zipped.ok) {
       std::fprintf(stderr, "packet_bench: a run failed\n");
       return 2;
     }
-    if (i == 0 || run.seconds < build)
-      build = run.seconds;
-    if (i == 0 || selectSeconds + zipSeconds < reference) {
-      reference = selectSeconds + zipSeconds;
-      selectBest = selectSeconds;
-      zipBest = zipSeconds;
+    if (i == 0 || selected.seconds + zipped.seconds < reference) {
+      reference = selected.seconds + zipped.seconds;
+      selectBest = selected.seconds;
+      zipBest = zipped.seconds;
     }
   }
-  double ratio = build / reference;
+  double ratio = build.seconds / reference;
   bool ok = ratio <= 1.25;
   std::printf("packet of %d messages (%ld files, MESSAGES.DAT %ju bytes)\n", messages, files,
               static_cast<uintmax_t>(size));
-  std::printf("packet build as the caller waits: %.3f s (best of %d)\n", build, repeats);
+  std::printf("packet build as the caller waits: %.3f s (best of %d)\n", build.seconds, repeats);
   std::printf("sqlite3 select %.3f s + zip -q %.3f s = %.3f s\n", selectBest, zipBest, reference);
   std::printf("archive %ju bytes, zip's of the same files %ju bytes\n",
               static_cast<uintmax_t>(std::filesystem::file_size(transfers + "/TVXDEMO.QWK")),
-              static_cast<uintmax_t>(std::filesystem::file_size(bbs + "/reference.zip")));
+              static_cast<uintmax_t>(std::filesystem::file_size(board.path("reference.zip"))));
   std::printf("ratio %.2f x (select + zip), %.2f x select (goal <= 1.25 x select + zip): %s\n",
-              ratio, build / selectBest, ok ? "ok" : "MISSED");
-  if (keep) {
-    std::printf("kept %s; a build (after sqlite3 %s/Messages.db 'DELETE FROM last_read'):\n",
-                bbs.c_str(), bbs.c_str());
+              ratio, build.seconds / selectBest, ok ? "ok" : "MISSED");
+  if (words.flag("--keep")) {
+    std::printf("a build (after %s):\n", forget.c_str());
     for (const std::string &word : door("P\\wN\\rX"))
       std::printf("'%s' ", word.c_str());
     std::printf("\n");
-  } else {
-    std::filesystem::remove_all(bbs);
   }
   return ok ? 0 : 1;
 }

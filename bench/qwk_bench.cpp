@@ -7,6 +7,7 @@
 // the machine weighs less.
 //
 //   qwk_bench [MESSAGES [AREAS]]     (defaults 100000 and 20)
+#include "bench/BenchKit.h"
 #include "common/DosPath.h"
 #include "common/LittleEndian.h"
 #include "contract/PluginHeader.h"
@@ -51,10 +52,6 @@ struct Timing {
     processor = first ? other.processor : std::min(processor, other.processor);
   }
 };
-
-double seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 long residentKilobytes() {
   long pages = 0, resident = 0;
@@ -146,9 +143,9 @@ Timing build(SqliteMessageBase &base, const std::string &dosBase, int maximum, i
 
   PacketScan scan;
   double processor = processorSeconds(RUSAGE_SELF);
-  auto start = std::chrono::steady_clock::now();
+  auto start = bench::Clock::now();
   bool built = scan.run(String((dosBase + "QWK_WORK\\").c_str()), settings, caller, true);
-  Timing taken{seconds(start), processorSeconds(RUSAGE_SELF) - processor};
+  Timing taken{bench::since(start), processorSeconds(RUSAGE_SELF) - processor};
   ServiceTable::activate(nullptr, nullptr);
   if (!built)
     std::fprintf(stderr, "qwk_bench: MESSAGES.DAT could not be made\n");
@@ -172,10 +169,11 @@ int main(int count, char **words) {
   std::filesystem::create_directories(root / "BBS" / "QWK_WORK");
   std::string database = (root / "Messages.db").string();
 
-  auto start = std::chrono::steady_clock::now();
+  auto start = bench::Clock::now();
   if (!generate(database, messages, areas))
     return 1;
-  std::printf("generated %d messages in %d areas in %.2f s\n", messages, areas, seconds(start));
+  std::printf("generated %d messages in %d areas in %.2f s\n", messages, areas,
+              bench::since(start));
 
   std::string query = "sqlite3 " + database +
                       " \"SELECT number, sender, recipient, subject, attributes, year, month, "
@@ -184,9 +182,9 @@ int main(int count, char **words) {
   Timing select;
   for (int run = 0; run < runs; ++run) {
     double processor = processorSeconds(RUSAGE_CHILDREN);
-    start = std::chrono::steady_clock::now();
+    start = bench::Clock::now();
     int status = std::system(query.c_str());
-    select.keepBest({seconds(start), processorSeconds(RUSAGE_CHILDREN) - processor}, run == 0);
+    select.keepBest({bench::since(start), processorSeconds(RUSAGE_CHILDREN) - processor}, run == 0);
     if (status != 0)
       std::fprintf(stderr, "qwk_bench: the sqlite3 tool failed (%d)\n", status);
   }

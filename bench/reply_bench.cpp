@@ -8,9 +8,9 @@
 //   reply_bench [--host PATH] [--repeats N] [--replies N] [--keep]
 // --keep leaves the BBS folder (with Messages.pristine, the base before an import) in place.
 // Exit code 0 when the goal holds, 1 when it does not, 2 when a run fails.
-#include "bench/lastcall_bench_support.h"
+#include "bench/BenchKit.h"
 
-#include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -59,111 +59,85 @@ std::string postScript(const std::vector<Reply> &replies) {
   return script + "COMMIT;\n";
 }
 
-std::string option(int argc, char **argv, const char *name, const std::string &fallback) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], name) == 0)
-      return argv[i + 1];
-  return fallback;
-}
-
-double seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
-  if (bench::helpAsked(argc, argv,
-                       "usage: reply_bench [--host PATH] [--repeats N] [--replies N] [--keep]\n"
-                       "Times the mail door's upload and import of a reply packet through tvxhost\n"
-                       "run against sqlite3 posting the same rows in one transaction.\n"))
+  bench::Words words(argc, argv);
+  if (words.help("usage: reply_bench [--host PATH] [--repeats N] [--replies N] [--keep]\n"
+                 "Times the mail door's upload and import of a reply packet through tvxhost\n"
+                 "run against sqlite3 posting the same rows in one transaction.\n"
+                 "--keep leaves the BBS (with Messages.pristine, the base before an import).\n"))
     return 0;
-  std::string host = bench::hostProgram(argc, argv);
-  int repeats = bench::repeatsOption(argc, argv, 5);
-  int count = std::atoi(option(argc, argv, "--replies", "10000").c_str());
-  std::string bbs = bench::makeBbs(host, "reply");
-  if (bbs.empty() || count < 1) {
-    std::fprintf(stderr, "packet_bench: cannot make the BBS (host %s)\n", host.c_str());
+  int repeats = words.repeats(5);
+  int count = words.number("--replies", 10000);
+  bench::Board board(words.host(), "reply");
+  if (!board.ready() || count < 1) {
+    std::fprintf(stderr, "reply_bench: cannot make the BBS or --replies is not 1 or more\n");
     return 2;
   }
+  if (words.flag("--keep"))
+    board.keep();
   std::vector<Reply> replies;
   std::string body;
   for (int line = 0; line < 10; ++line)
     body += "The quick brown fox jumps over the lazy dog, line " + std::to_string(line) + ".\n";
   for (int i = 0; i < count; ++i)
     replies.push_back({1 + i % 5, "Benchmark reply " + std::to_string(i), body});
-  std::string transfers = bbs + "/Caller";
-  std::string build = bbs + "/Build";
+  std::string transfers = board.path("Caller");
+  std::string build = board.path("Build");
   std::filesystem::create_directories(transfers);
   std::filesystem::create_directories(build);
   std::ofstream(build + "/TVXDEMO.MSG", std::ios::binary) << replyPacket(replies);
   std::ofstream(build + "/post.sql", std::ios::binary) << postScript(replies);
   std::string zip = "cd " + build + " && zip -q " + transfers + "/TVXDEMO.REP TVXDEMO.MSG";
-  std::string base = bbs + "/Messages.db";
-  std::string pristine = bbs + "/Messages.pristine";
+  std::string base = board.path("Messages.db");
+  std::string pristine = board.path("Messages.pristine");
+  auto door = [&](const char *keys) {
+    return board.run("mailpack", {}, keys, {"--quiet", "--transfer-folder", transfers});
+  };
   // The door runs once to choose the local protocol; the base as it is then is the start of
   // every run.
-  std::vector<std::string> choose = {
-      host,      "run",     "--dir",    bbs,       "--user",
-      "Sysop",   "--keys",  "CPL\\r-X", "--quiet", "--transfer-folder",
-      transfers, "mailpack"};
-  if (std::system(zip.c_str()) != 0 || !bench::runProcess(choose).ok) {
+  if (!bench::runShell(zip).ok || !bench::runProcess(door("CPL\\r-X")).ok) {
     std::fprintf(stderr, "reply_bench: cannot make the reply packet or choose the protocol\n");
     return 2;
   }
   std::filesystem::copy_file(base, pristine);
-  std::vector<std::string> upload = {host,      "run",     "--dir", bbs,       "--user",
-                                     "Sysop",   "--keys",  "U\\rX", "--quiet", "--transfer-folder",
-                                     transfers, "mailpack"};
   std::string script = "sqlite3 " + base + " < " + build + "/post.sql";
   auto restore = [&] {
     for (const char *suffix : {"-wal", "-shm"})
       std::filesystem::remove(base + suffix);
     std::filesystem::copy_file(pristine, base, std::filesystem::copy_options::overwrite_existing);
   };
+  std::string counted = board.scratch("count.txt");
   auto countRows = [&] {
-    std::string out = bbs + "/count.txt";
-    std::system(("sqlite3 " + base + " 'SELECT COUNT(*) FROM messages' > " + out).c_str());
-    std::ifstream in(out);
+    bench::runShell("sqlite3 " + base + " 'SELECT COUNT(*) FROM messages' > " + counted);
+    std::ifstream in(counted);
     long rows = 0;
     in >> rows;
     return rows;
   };
   restore();
   long before = countRows();
-  double import = 0, reference = 0;
+  bench::Run import, reference;
   long imported = 0, posted = 0;
   for (int i = 0; i < repeats; ++i) {
     restore();
-    bench::RunResult run = bench::runProcess(upload);
+    bench::Run run = bench::runProcess(door("U\\rX"));
     imported = countRows() - before;
     restore();
-    auto start = std::chrono::steady_clock::now();
-    int status = std::system(script.c_str());
-    double taken = seconds(start);
+    bench::Run taken = bench::runShell(script);
     posted = countRows() - before;
-    if (!run.ok || status != 0) {
+    if (!bench::keepFastest(import, run, i == 0) || !bench::keepFastest(reference, taken, i == 0)) {
       std::fprintf(stderr, "reply_bench: a run failed\n");
       return 2;
     }
-    if (i == 0 || run.seconds < import)
-      import = run.seconds;
-    if (i == 0 || taken < reference)
-      reference = taken;
   }
-  double ratio = import / reference;
+  double ratio = import.seconds / reference.seconds;
   bool ok = ratio <= 1.0 && imported == count && posted == count;
   std::printf("reply import of %d replies (%ld stored): %.3f s (best of %d)\n", count, imported,
-              import, repeats);
+              import.seconds, repeats);
   std::printf("sqlite3 script posting the same rows in one transaction (%ld stored): %.3f s\n",
-              posted, reference);
+              posted, reference.seconds);
   std::printf("ratio %.2f x (goal <= 1.0): %s\n", ratio, ok ? "ok" : "MISSED");
-  bool keep = false;
-  for (int i = 1; i < argc; ++i)
-    keep = keep || std::strcmp(argv[i], "--keep") == 0;
-  if (keep)
-    std::printf("kept %s\n", bbs.c_str());
-  else
-    std::filesystem::remove_all(bbs);
   return ok ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 //
 //   serve_bench [--repeats N]
 // Exit code 0 when every goal holds, 1 when one does not, 2 when a run fails.
+#include "bench/BenchKit.h"
 #include "testkit/ServerProcess.h"
 
 #include <arpa/inet.h>
@@ -30,18 +31,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-int repeatsOption(int argc, char **argv, int fallback) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--repeats") == 0)
-      return std::max(1, std::atoi(argv[i + 1]));
-  return fallback;
-}
+using bench::Clock;
+using bench::since;
 
 int connectTo(int port) {
   int socket = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -112,7 +103,8 @@ double toNamePrompt(int port, bool answers, long *bytes = nullptr) {
 }
 
 // Time for the terminal's answer on a bare loopback socket: send the probe, read the answer.
-double bareAnswerSeconds() {
+// A socket listening on a free loopback port (its number in port), for one connection.
+int loopbackListener(int &port) {
   int listener = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -121,7 +113,14 @@ double bareAnswerSeconds() {
   listen(listener, 1);
   socklen_t length = sizeof address;
   getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
-  std::thread terminal([port = ntohs(address.sin_port)] {
+  port = ntohs(address.sin_port);
+  return listener;
+}
+
+double bareAnswerSeconds() {
+  int port = 0;
+  int listener = loopbackListener(port);
+  std::thread terminal([port] {
     int socket = connectTo(port);
     readUntil(socket, "\x1b[6n", true);
     char byte;
@@ -149,14 +148,8 @@ double bareAnswerSeconds() {
 
 // Bytes per second of a bare loopback socket carrying `bytes` to the same reader.
 double bareThroughput(const std::string &bytes) {
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
-  listen(listener, 1);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+  int port = 0;
+  int listener = loopbackListener(port);
   std::thread sender([&bytes, listener] {
     int socket = accept(listener, nullptr, nullptr);
     for (size_t done = 0; done < bytes.size();) {
@@ -168,7 +161,7 @@ double bareThroughput(const std::string &bytes) {
     close(socket);
   });
   auto start = Clock::now();
-  int socket = connectTo(ntohs(address.sin_port));
+  int socket = connectTo(port);
   long got = readUntil(socket, "Your name: ", false);
   double taken = since(start);
   close(socket);
@@ -191,13 +184,11 @@ std::string bigScreen(size_t size) {
 } // namespace
 
 int main(int argc, char **argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::puts("usage: serve_bench [--repeats N]\nConnect-to-name-prompt time and screen "
-                "throughput of tvxhost serve on loopback, each against a bare socket.");
-      return 0;
-    }
-  int repeats = repeatsOption(argc, argv, 10);
+  bench::Words words(argc, argv);
+  if (words.help("usage: serve_bench [--repeats N]\nConnect-to-name-prompt time and screen "
+                 "throughput of tvxhost serve on loopback, each against a bare socket.\n"))
+    return 0;
+  int repeats = words.repeats(10);
   setenv("TVX_BUILD_DIR", TVX_BUILD_DIR, 0);
   ServerProcess server;
   std::string error;
