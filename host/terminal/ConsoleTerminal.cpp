@@ -1,5 +1,7 @@
 #include "host/terminal/ConsoleTerminal.h"
 
+#include "host/terminal/DescriptorOutput.h"
+
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
@@ -21,16 +23,8 @@ ConsoleTerminal::~ConsoleTerminal() {
 }
 
 bool ConsoleTerminal::write(const std::string &bytes) {
-  size_t done = 0;
-  while (done < bytes.size() && !gone) {
-    ssize_t n = ::write(outputFd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      gone = true;
-    else
-      done += static_cast<size_t>(n);
-  }
+  if (!gone && !DescriptorOutput::writeAll(outputFd, bytes.data(), bytes.size(), false))
+    gone = true;
   return !gone;
 }
 

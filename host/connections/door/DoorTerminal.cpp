@@ -2,6 +2,7 @@
 
 #include "host/connections/door/HangUpSignal.h"
 #include "host/connections/serve/TelnetTerminal.h"
+#include "host/terminal/DescriptorOutput.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -48,29 +49,9 @@ void DoorTerminal::makeRaw(int fd, int slot) {
 }
 
 bool DoorTerminal::send(const std::string &wire) {
-  size_t done = 0;
-  while (done < wire.size() && !gone) {
-    if (HangUpSignal::raised()) {
-      gone = true;
-      break;
-    }
-    ssize_t n = kind == Kind::Telnet
-                    ? ::send(outputFd, wire.data() + done, wire.size() - done, MSG_NOSIGNAL)
-                    : ::write(outputFd, wire.data() + done, wire.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      struct pollfd ready {
-        outputFd, POLLOUT, 0
-      };
-      poll(&ready, 1, sliceMs);
-      continue;
-    }
-    if (n <= 0)
-      gone = true;
-    else
-      done += static_cast<size_t>(n);
-  }
+  if (!gone && !DescriptorOutput::writeAll(outputFd, wire.data(), wire.size(), kind == Kind::Telnet,
+                                           &HangUpSignal::raised))
+    gone = true;
   return !gone;
 }
 
