@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/call/LineInput.h"
 #include "host/call/MainMenu.h"
 #include "host/core/HostFiles.h"
+#include "host/core/ModuleLoader.h"
 #include "host/demo/DemoTexts.h"
-#include "host/services/LineEditor.h"
 #include "host/storage/users/CallerLogWriter.h"
 #include "host/storage/users/PasswordHash.h"
 
 namespace {
 
 constexpr int logOnMinutes = 10; // time for typing name and password
-constexpr int keyWaitMilliseconds = 1000;
 
 Date dateOf(const LocalTime &time) {
   Date date;
@@ -24,6 +24,14 @@ Date dateOf(const LocalTime &time) {
 }
 
 } // namespace
+
+bool LocalSession::runLoadedModule(Session &session, const std::string &modulePath,
+                                   const std::vector<std::string> &words, std::string &error) {
+  ModuleRun outcome = runModule(session, modulePath, words);
+  if (!outcome.loaded)
+    error = outcome.error;
+  return outcome.loaded;
+}
 
 LocalSession::LocalSession(NodeSession &node, ModuleRunner runModule, Options options)
     : node_(node), folder_(node.folder()), session_(node.session()),
@@ -49,35 +57,6 @@ bool LocalSession::prepare(std::string &error) {
   return true;
 }
 
-bool LocalSession::askPassword(std::string &password) {
-  // The session's line input echoes what is typed; a password is read from
-  // the terminal here and shows as stars.
-  LineEditor editor(static_cast<int>(PasswordHash::maximumPasswordLength), 0);
-  bool first = true;
-  while (!editor.done()) {
-    if (session_.ended() != SessionEnd::None)
-      return false;
-    if (session_.timeLeft() <= 0) {
-      session_.endSession(SessionEnd::TimeOut);
-      return false;
-    }
-    int key = terminal_.readByte(keyWaitMilliseconds);
-    if (key == Terminal::hungUp) {
-      session_.endSession(SessionEnd::HangUp);
-      return false;
-    }
-    // The line feed of a CR LF that ended the name is no empty password.
-    if (key < 0 || key > 0xFF || (first && key == '\n'))
-      continue;
-    first = false;
-    std::string echo = editor.feed(static_cast<std::uint8_t>(key));
-    session_.hostText(echo.size() == 1 ? std::string("*") : echo);
-  }
-  password = editor.text();
-  session_.hostText("\n");
-  return true;
-}
-
 int LocalSession::dailyLimit() const {
   int row = LevelFile::rowFor(levels_, asRead_.level());
   return row < 0 ? 0 : levels_[static_cast<size_t>(row)].minutesPerDay;
@@ -95,15 +74,15 @@ int LocalSession::authenticate(BbsUserStore &store, const std::string &name,
 bool LocalSession::logOn() {
   session_.showFile(DemoTexts::welcomeScreen);
   for (int attempt = 1; attempt <= options_.tries; ++attempt) {
-    char name[BbsUser::nameWidth] = {};
-    session_.hostText("\n\x03Your name: \x07");
-    session_.input(name, BbsUser::nameWidth - 1, 0);
-    session_.hostText("\n");
-    if (session_.ended() != SessionEnd::None)
+    std::string name;
+    if (!LineInput::line(session_, "\n\x03Your name: \x07", BbsUser::nameWidth, name))
       return false;
     session_.hostText("\x03Password:  \x07");
     std::string password;
-    if (!askPassword(password))
+    // The session's line input echoes what is typed; the password is read from the terminal
+    // and shows as stars.
+    if (!LineInput::secret(session_, terminal_,
+                           static_cast<int>(PasswordHash::maximumPasswordLength), true, password))
       return false;
     BbsUser user;
     bool known = false;

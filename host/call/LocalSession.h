@@ -26,6 +26,9 @@ public:
   using ModuleRunner =
       std::function<bool(Session &session, const std::string &modulePath,
                          const std::vector<std::string> &words, std::string &error)>;
+  // The runner of every real call: the module loaded and run in the session (runModule).
+  static bool runLoadedModule(Session &session, const std::string &modulePath,
+                              const std::vector<std::string> &words, std::string &error);
 
   struct Options {
     int node = 1;
@@ -60,7 +63,6 @@ public:
   int userNumber() const { return number_; }
 
 private:
-  bool askPassword(std::string &password);
   // What follows a good password: the day's counters, the time of the call, the greeting.
   bool begin(int number, const BbsUser &user);
   bool saveRecord();

@@ -10,7 +10,6 @@
 #include "host/commands/BbsCommands.h"
 #include "host/core/CommandLine.h"
 #include "host/core/HostFiles.h"
-#include "host/core/ModuleLoader.h"
 #include "host/core/NodeFolder.h"
 #include "host/services/SessionClock.h"
 #include "host/terminal/ConsoleTerminal.h"
@@ -87,14 +86,6 @@ bool readNumber(const std::string &text, long minimum, long maximum, long &value
   return !text.empty() && *end == 0 && value >= minimum && value <= maximum;
 }
 
-bool runPlugin(Session &session, const std::string &path, const std::vector<std::string> &words,
-               std::string &error) {
-  ModuleRun outcome = runModule(session, path, words);
-  if (!outcome.loaded)
-    error = outcome.error;
-  return outcome.loaded;
-}
-
 } // namespace
 
 int localCommand(int argc, char **argv) {
@@ -150,7 +141,7 @@ int localCommand(int argc, char **argv) {
         folder, terminal, store, clock,
         {options.node, line.has("cp437") ? CharacterSet::Cp437 : CharacterSet::Utf8, false, ""});
     Session &session = node.session();
-    LocalSession call(node, runPlugin, options);
+    LocalSession call(node, LocalSession::runLoadedModule, options);
     result = call.run();
     session.connection().write("\r\n");
   }

@@ -12,7 +12,6 @@
 #include "host/connections/serve/TerminalProbe.h"
 #include "host/core/BbsFolder.h"
 #include "host/core/HostFiles.h"
-#include "host/core/ModuleLoader.h"
 #include "host/services/SessionClock.h"
 #include "host/storage/users/BbsUser.h"
 #include "host/storage/users/BbsUserStore.h"
@@ -31,14 +30,6 @@ constexpr int idleMarginSeconds = 2;
 
 void onStopSignal(int) {
   ServeNode::stopRequested = 1;
-}
-
-bool runPlugin(Session &session, const std::string &path, const std::vector<std::string> &words,
-               std::string &error) {
-  ModuleRun outcome = runModule(session, path, words);
-  if (!outcome.loaded)
-    error = outcome.error;
-  return outcome.loaded;
 }
 
 std::uint32_t withTerminal(std::uint32_t flags, bool ansi) {
@@ -92,20 +83,21 @@ bool ServeNode::afterFailedLogOn(const std::function<void(const std::string &)> 
   return stopRequested == 0;
 }
 
-int ServeNode::run() {
-  TelnetTerminal terminal(socket_);
-  CallLimits &limits = terminal.limits();
+void ServeNode::applyLimits(CallLimits &limits) const {
   limits.setStopFlag(&stopRequested);
   limits.setLogOnLimit(settings_.logOnSeconds);
   limits.setDrainLimit(settings_.drainSeconds);
+}
+
+int ServeNode::run() {
+  TelnetTerminal terminal(socket_);
+  applyLimits(terminal.limits());
   terminal.negotiate();
   // The terminal's answers end the probe's wait, and the telnet answers usually come before
   // them: a client that answers both waits for neither time.
-  Connection connection;
+  Connection connection("telnet", terminal, terminal.limits());
   connection.abilities = TerminalProbe::detect(terminal, settings_.probeMilliseconds);
   terminal.settleNegotiation(std::max(negotiationMilliseconds, settings_.probeMilliseconds));
-  connection.terminal = &terminal;
-  connection.limits = &limits;
   connection.columns = terminal.columns();
   connection.rows = terminal.rows();
   connection.onWindowSize = &terminal.onWindowSize;
@@ -158,7 +150,7 @@ int ServeNode::serve(Connection &connection) {
       session.hostText("\n\x01Too many failed log-ons. Please call again later.\x07\n");
     return goOn;
   };
-  LocalSession call(node, runPlugin, options);
+  LocalSession call(node, LocalSession::runLoadedModule, options);
   std::string error;
   if (!call.prepare(error)) {
     session.hostText("\x01" + error + "\x07\n");

@@ -41,13 +41,15 @@ public:
 
   // What the network side of a call gives the common part.
   struct Connection {
+    Connection(std::string kind, Terminal &terminal, CallLimits &limits)
+        : terminal(&terminal), limits(&limits), kind(std::move(kind)) {}
     Terminal *terminal = nullptr;
     CallLimits *limits = nullptr;
     int columns = 0, rows = 0;
     std::function<void(int columns, int rows)> *onWindowSize = nullptr; // the terminal's
     std::int32_t speed = 0;
     std::string terminalType;
-    std::string kind = "telnet";
+    std::string kind;                // "telnet", "SSH" or "web"
     TerminalProbe::Result abilities; // what the terminal answered to the probe
     int userNumber = -1; // checked by the connection already (SSH); -1: log on at the prompt
     bool signUp = false; // the connection asked for the sign-up (SSH user "new")
@@ -59,6 +61,9 @@ public:
   bool afterFailedLogOn(const std::function<void(const std::string &)> &log);
 
 private:
+  // Puts the server's limits on a call: the stop flag, the log-on and the drain limit.
+  void applyLimits(CallLimits &limits) const;
+
   const ServeSettings &settings_;
   int node_;
   int socket_;

@@ -127,9 +127,7 @@ ssh_channel openSession(ssh_session session, void *data) {
 
 int ServeNode::runSsh(ssh_bind_struct *bind) {
   CallLimits limits;
-  limits.setStopFlag(&stopRequested);
-  limits.setLogOnLimit(settings_.logOnSeconds);
-  limits.setDrainLimit(settings_.drainSeconds);
+  applyLimits(limits);
   BbsFolder folder(settings_.directory);
   BbsUserStore store(folder);
 
@@ -178,10 +176,7 @@ int ServeNode::runSsh(ssh_bind_struct *bind) {
     ssh_options_set(session, SSH_OPTIONS_TIMEOUT, &drain);
     SshTerminal terminal(session, state.channel, limits);
     state.terminal = &terminal;
-    Connection connection;
-    connection.kind = "SSH";
-    connection.terminal = &terminal;
-    connection.limits = &limits;
+    Connection connection("SSH", terminal, limits);
     connection.abilities = TerminalProbe::detect(terminal, settings_.probeMilliseconds);
     connection.columns = state.columns;
     connection.rows = state.rows;

@@ -4,14 +4,8 @@
 
 int ServeNode::runWeb() {
   WebTerminal terminal(socket_);
-  CallLimits &limits = terminal.limits();
-  limits.setStopFlag(&stopRequested);
-  limits.setLogOnLimit(settings_.logOnSeconds);
-  limits.setDrainLimit(settings_.drainSeconds);
-  Connection connection;
-  connection.kind = "web";
-  connection.terminal = &terminal;
-  connection.limits = &limits;
+  applyLimits(terminal.limits());
+  Connection connection("web", terminal, terminal.limits());
   // The page's widget is an ANSI terminal of 80x25 that shows UTF-8; it is not probed.
   connection.columns = 80;
   connection.rows = 25;
