@@ -2,13 +2,12 @@
 
 #include <cctype>
 
-#include "host/services/LineEditor.h"
+#include "host/call/LineInput.h"
 #include "host/storage/users/BbsUser.h"
 #include "host/storage/users/PasswordHash.h"
 
 namespace {
 
-constexpr int keyWaitMilliseconds = 1000;
 // One character more than a password may have, so that a longer one is refused, not cut.
 constexpr int maximumSecretLength = static_cast<int>(PasswordHash::maximumPasswordLength) + 1;
 
@@ -28,38 +27,14 @@ SignUp::SignUp(Session &session, Terminal &terminal, BbsUserStore &store, std::u
       terminalFlags_(terminalFlags) {}
 
 bool SignUp::readSecret(std::string &secret) {
-  LineEditor editor(maximumSecretLength, 0);
-  while (!editor.done()) {
-    if (session_.ended() != SessionEnd::None)
-      return false;
-    if (session_.timeLeft() <= 0) {
-      session_.endSession(SessionEnd::TimeOut);
-      return false;
-    }
-    int key = terminal_.readByte(keyWaitMilliseconds);
-    if (key == Terminal::hungUp) {
-      session_.endSession(SessionEnd::HangUp);
-      return false;
-    }
-    if (key < 0 || key > 0xFF)
-      continue;
-    std::string echo = editor.feed(static_cast<std::uint8_t>(key));
-    session_.hostText(echo.size() == 1 ? std::string("*") : echo);
-  }
-  secret = editor.text();
-  session_.hostText("\n");
-  return true;
+  return LineInput::secret(session_, terminal_, maximumSecretLength, false, secret);
 }
 
 bool SignUp::askName(std::string &name) {
   for (int attempt = 0; attempt < tries; ++attempt) {
-    char line[BbsUser::nameWidth] = {};
-    session_.hostText("\n\x03Your full name: \x07");
-    session_.input(line, BbsUser::nameWidth - 1, 0);
-    session_.hostText("\n");
-    if (session_.ended() != SessionEnd::None)
+    if (!LineInput::line(session_, "\n\x03Your full name: \x07", BbsUser::nameWidth, name))
       return false;
-    name = trimmed(line);
+    name = trimmed(name);
     if (name.size() < static_cast<std::size_t>(minimumNameLength)) {
       session_.hostText("\x01Please give a name of at least 3 characters.\x07\n");
       continue;
@@ -116,11 +91,8 @@ int SignUp::offer() {
       session_.hostText("\x01Sign-up cancelled.\x07\n");
     return -1;
   }
-  char location[BbsUser::locationWidth] = {};
-  session_.hostText("\x03Where do you live: \x07");
-  session_.input(location, BbsUser::locationWidth - 1, 0);
-  session_.hostText("\n");
-  if (session_.ended() != SessionEnd::None)
+  std::string location;
+  if (!LineInput::line(session_, "\x03Where do you live: \x07", BbsUser::locationWidth, location))
     return -1;
 
   BbsUser user;
