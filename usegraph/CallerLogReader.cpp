@@ -38,11 +38,9 @@ int32_t readCallerLog(const char *systemDirectory, UsageStatistics &statistics) 
   static CallerLogRecord block[recordsPerRead];
   size_t records;
   while ((records = std::fread(block, sizeof block[0], recordsPerRead, log)) > 0) {
-    for (size_t i = 0; i < records; ++i) {
-      if (!statistics.add(block[i])) {
-        std::fclose(log);
-        return failReading(CallerLogTexts::corrupted);
-      }
+    if (!statistics.addAll(block, records)) {
+      std::fclose(log);
+      return failReading(CallerLogTexts::corrupted);
     }
     if (records < recordsPerRead)
       break;

@@ -33,13 +33,13 @@ int UsageStatistics::speedClass(int32_t bps) {
   return otherSpeedClass;
 }
 
-void UsageStatistics::count(int32_t distance) {
+inline void UsageStatistics::count(int32_t distance) {
   ++countedCalls_;
   if (distance > largestDistance_)
     largestDistance_ = distance;
 }
 
-const UsageStatistics::CallDay &UsageStatistics::callDayOf(const CallerLogRecord &record) {
+inline const UsageStatistics::CallDay &UsageStatistics::callDayOf(const CallerLogRecord &record) {
   std::uint32_t day = record.day(), month = record.month(), year = record.yearOffset();
   std::uint32_t key = 1u << 24 | year << 16 | month << 8 | day;
   CallDay &slot = callDays_[(year * 12 * 31 + month * 31 + day) % callDaySlots];
@@ -59,6 +59,17 @@ const UsageStatistics::CallDay &UsageStatistics::callDayOf(const CallerLogRecord
 }
 
 bool UsageStatistics::add(const CallerLogRecord &record) {
+  return addOne(record);
+}
+
+bool UsageStatistics::addAll(const CallerLogRecord *records, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (!addOne(records[i]))
+      return false;
+  return true;
+}
+
+inline bool UsageStatistics::addOne(const CallerLogRecord &record) {
   const CallDay &call = callDayOf(record);
   if (record.loginHour() > 23 || !call.valid)
     return false;

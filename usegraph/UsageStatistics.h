@@ -25,6 +25,10 @@ public:
   // Adds one record. False when the record is corrupt (log-in hour above 23 or an invalid call
   // date); records with speed 0 are skipped.
   bool add(const CallerLogRecord &record);
+  // Adds records in file order, as add() does one by one; false at the first corrupt record
+  // (those before it are counted). One call per block of the log keeps the work on a record in
+  // one loop.
+  bool addAll(const CallerLogRecord *records, std::size_t count);
   // Turns the sums into what the graph shows (percentages, average speeds). Call once.
   void finish();
 
@@ -68,5 +72,6 @@ private:
   std::vector<CallDay> callDays_;
 
   const CallDay &callDayOf(const CallerLogRecord &record);
+  bool addOne(const CallerLogRecord &record);
   void count(int32_t distance);
 };

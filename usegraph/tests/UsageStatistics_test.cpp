@@ -197,4 +197,26 @@ TEST(UsageStatisticsTest, DatesInAnyOrderKeepTheirOwnValues) {
   EXPECT_TRUE(s.add(call(27, 2, 83)));
 }
 
+// A block of the log goes in with addAll: the same sums as record by record, and the first
+// corrupt record stops it, with the records before it counted and those after it not.
+TEST(UsageStatisticsTest, ABlockAddsAsItsRecordsOneByOneAndStopsAtTheFirstCorruptOne) {
+  std::vector<CallerLogRecord> block;
+  for (int days : {1, 2, 3, 5, 8})
+    block.push_back(makeCall({daysBefore(today, days), 12, 0, 12, 30, 9600}));
+  UsageStatistics whole(GraphKind::Hourly, 0, today), single(GraphKind::Hourly, 0, today);
+  ASSERT_TRUE(whole.addAll(block.data(), block.size()));
+  for (const CallerLogRecord &record : block)
+    ASSERT_TRUE(single.add(record));
+  EXPECT_EQ(whole.countedCalls(), 5);
+  EXPECT_EQ(whole.largestDistance(), single.largestDistance());
+  for (int column = 0; column < UsageStatistics::columnCount; ++column)
+    EXPECT_EQ(whole.value(column), single.value(column)) << "column " << column;
+
+  block[2].setLogin(24, 0); // a log-in hour above 23
+  UsageStatistics cut(GraphKind::Hourly, 0, today);
+  EXPECT_FALSE(cut.addAll(block.data(), block.size()));
+  EXPECT_EQ(cut.countedCalls(), 2);
+  EXPECT_EQ(cut.largestDistance(), 2);
+}
+
 } // namespace
