@@ -9,7 +9,7 @@
 #include "host/core/BbsFolder.h"
 #include "host/services/Session.h"
 #include "host/services/SessionClock.h"
-#include "host/storage/messages/DeferredMessageBase.h"
+#include "host/storage/messages/SqliteMessageBase.h"
 #include "host/storage/users/BbsUserStore.h"
 #include "host/terminal/Palette.h"
 #include "host/terminal/Terminal.h"
@@ -45,6 +45,6 @@ private:
   const BbsFolder &folder_;
   BbsUserStore &users_;
   Palette palette_; // before the session, which translates through it
-  std::unique_ptr<DeferredMessageBase> messages_;
+  std::unique_ptr<SqliteMessageBase> messages_;
   Session session_;
 };

@@ -43,10 +43,12 @@ std::unique_ptr<SqliteMessageBase> MessageBaseFolder::open(const std::string &bb
   return base;
 }
 
-std::unique_ptr<DeferredMessageBase> MessageBaseFolder::openOnUse(const std::string &bbsDirectory,
-                                                                  std::string &error) {
+std::unique_ptr<SqliteMessageBase> MessageBaseFolder::openOnUse(const std::string &bbsDirectory,
+                                                                std::string &error) {
   std::string file = baseFile(bbsDirectory, true, error);
   if (file.empty())
     return nullptr;
-  return std::make_unique<DeferredMessageBase>(file);
+  auto base = std::make_unique<SqliteMessageBase>();
+  base->openOnUse(file);
+  return base;
 }

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "host/storage/messages/DeferredMessageBase.h"
 #include "host/storage/messages/SqliteMessageBase.h"
 
 // The message base of a BBS folder: the file Messages.db in it.
@@ -15,6 +14,6 @@ std::string path(const std::string &bbsDirectory);
 std::unique_ptr<SqliteMessageBase> open(const std::string &bbsDirectory, bool mustExist,
                                         std::string &error);
 // The folder's base as a call uses it: the file must exist, and it is opened at its first use
-// (DeferredMessageBase). Null with a message in error when the folder holds no base.
-std::unique_ptr<DeferredMessageBase> openOnUse(const std::string &bbsDirectory, std::string &error);
+// (SqliteMessageBase::openOnUse). Null with a message in error when the folder holds no base.
+std::unique_ptr<SqliteMessageBase> openOnUse(const std::string &bbsDirectory, std::string &error);
 } // namespace MessageBaseFolder

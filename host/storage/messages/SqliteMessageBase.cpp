@@ -113,6 +113,7 @@ void SqliteMessageBase::close() {
   if (database_ != nullptr)
     sqlite3_close(database_);
   database_ = nullptr;
+  deferredPath_.clear();
 }
 
 bool SqliteMessageBase::fail(const char *what) {
@@ -140,6 +141,22 @@ bool SqliteMessageBase::open(const std::string &path) {
   return true;
 }
 
+void SqliteMessageBase::openOnUse(const std::string &path) {
+  close();
+  deferredPath_ = path;
+}
+
+bool SqliteMessageBase::connected() {
+  if (database_ == nullptr && !deferredPath_.empty()) {
+    std::string path;
+    path.swap(deferredPath_);
+    return open(path); // once: when it fails, error_ says why
+  }
+  if (database_ == nullptr)
+    error_ = "the message base is not open";
+  return database_ != nullptr;
+}
+
 bool SqliteMessageBase::execute(const char *sql) {
   char *message = nullptr;
   if (sqlite3_exec(database_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
@@ -151,10 +168,8 @@ bool SqliteMessageBase::execute(const char *sql) {
 }
 
 sqlite3_stmt *SqliteMessageBase::statement(const char *sql) {
-  if (database_ == nullptr) {
-    error_ = "the message base is not open";
+  if (!connected())
     return nullptr;
-  }
   auto found = statements_.find(sql);
   if (found != statements_.end())
     return found->second;
@@ -333,10 +348,12 @@ bool SqliteMessageBase::readMessage(int area, std::int32_t number, StoredMessage
 }
 
 bool SqliteMessageBase::beginPosts() {
-  if (database_ == nullptr || inPosts_) {
-    error_ = inPosts_ ? "a batch of posts is open already" : "the message base is not open";
+  if (inPosts_) {
+    error_ = "a batch of posts is open already";
     return false;
   }
+  if (!connected())
+    return false;
   if (!execute("BEGIN IMMEDIATE")) {
     error_ = "cannot lock the message base: " + error_;
     return false;
@@ -363,10 +380,8 @@ bool SqliteMessageBase::endPosts(bool store) {
 std::int32_t SqliteMessageBase::post(int area, StoredMessage &message, Duplicates duplicates) {
   // Posts change no area record: the area cache stays.
   batch_.clear();
-  if (database_ == nullptr) {
-    error_ = "the message base is not open";
+  if (!connected())
     return -1;
-  }
   // The write lock first: the next number and the insert happen under it. Inside a batch the
   // lock is held already and the post is a savepoint of its own.
   const char *begin = inPosts_ ? "SAVEPOINT post" : "BEGIN IMMEDIATE";

@@ -26,6 +26,10 @@ public:
   // Opens (creating when missing) the base at a Linux path and makes its tables; false with
   // lastError() set when the file cannot be opened or is not a message base.
   bool open(const std::string &path);
+  // Takes the base at a Linux path to be opened as open() does at its first use, so a call whose
+  // plug-in reads no messages never opens SQLite, makes no WAL files and leaves no checkpoint
+  // for its end. When that open fails, every operation fails as on a base that is not open.
+  void openOnUse(const std::string &path);
   bool isOpen() const { return database_ != nullptr; }
 
   int highestArea() override;
@@ -53,6 +57,8 @@ public:
   const std::string &lastError() const override { return error_; }
 
 private:
+  // True when the base is open, after opening it now when it was taken by openOnUse.
+  bool connected();
   sqlite3_stmt *statement(const char *sql);
   bool execute(const char *sql);
   bool fail(const char *what);
@@ -83,6 +89,7 @@ private:
 
   bool inPosts_ = false;
   sqlite3 *database_ = nullptr;
+  std::string deferredPath_; // openOnUse: the base to open at the first use
   std::map<const char *, sqlite3_stmt *> statements_;
   std::string error_;
 };

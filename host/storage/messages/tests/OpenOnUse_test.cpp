@@ -21,11 +21,11 @@ void makeBase(const TempFolder &folder) {
   ASSERT_EQ(base.post(3, message), 1);
 }
 
-TEST(DeferredMessageBaseTest, OpensTheFileAtTheFirstUseAndThenWorksAsTheBase) {
+TEST(OpenOnUseTest, OpensTheFileAtTheFirstUseAndThenWorksAsTheBase) {
   TempFolder folder;
   makeBase(folder);
   std::string error;
-  std::unique_ptr<DeferredMessageBase> base = MessageBaseFolder::openOnUse(folder.path(), error);
+  std::unique_ptr<SqliteMessageBase> base = MessageBaseFolder::openOnUse(folder.path(), error);
   ASSERT_NE(base, nullptr) << error;
   // Nothing is opened yet: an SQLite connection in WAL mode would have made the -wal file.
   EXPECT_FALSE(base->isOpen());
@@ -47,7 +47,7 @@ TEST(DeferredMessageBaseTest, OpensTheFileAtTheFirstUseAndThenWorksAsTheBase) {
   EXPECT_EQ(base->messageCount(3), 2);
 }
 
-TEST(DeferredMessageBaseTest, AFolderWithoutABaseHasNone) {
+TEST(OpenOnUseTest, AFolderWithoutABaseHasNone) {
   TempFolder folder;
   std::string error;
   EXPECT_EQ(MessageBaseFolder::openOnUse(folder.path(), error), nullptr);
@@ -57,16 +57,17 @@ TEST(DeferredMessageBaseTest, AFolderWithoutABaseHasNone) {
   EXPECT_NE(error.find("no such folder"), std::string::npos) << error;
 }
 
-TEST(DeferredMessageBaseTest, AFileThatIsNoBaseAnswersAsABaseWithNoAreas) {
+TEST(OpenOnUseTest, AFileThatIsNoBaseAnswersAsABaseWithNoAreas) {
   TempFolder folder;
   folder.write(SqliteMessageBase::fileName, std::string(4096, 'x'));
   std::string error;
-  std::unique_ptr<DeferredMessageBase> base = MessageBaseFolder::openOnUse(folder.path(), error);
+  std::unique_ptr<SqliteMessageBase> base = MessageBaseFolder::openOnUse(folder.path(), error);
   ASSERT_NE(base, nullptr) << error;
   EXPECT_EQ(base->highestArea(), 0);
   EXPECT_FALSE(base->isOpen());
   EXPECT_NE(base->lastError().find("not a usable message base"), std::string::npos)
       << base->lastError();
+  // It is tried once; after that the base is one that is not open.
   MessageArea area;
   EXPECT_FALSE(base->readArea(1, area));
   EXPECT_TRUE(base->areas().empty());
@@ -75,6 +76,7 @@ TEST(DeferredMessageBaseTest, AFileThatIsNoBaseAnswersAsABaseWithNoAreas) {
   EXPECT_FALSE(base->beginPosts());
   EXPECT_FALSE(base->inPosts());
   EXPECT_EQ(base->lastRead(1, 0), 0);
+  EXPECT_NE(base->lastError().find("not open"), std::string::npos) << base->lastError();
   // The file is left as it was.
   EXPECT_EQ(folder.read(SqliteMessageBase::fileName), std::string(4096, 'x'));
 }
