@@ -2,6 +2,11 @@
 
 #include <memory>
 
+#include "bank/AccountFields.h"
+#include "host/core/BbsFolder.h"
+#include "host/storage/users/PasswordHash.h"
+#include "host/storage/users/UserBase.h"
+
 namespace {
 
 constexpr const char *menuPrompt = "Select ([?] = Help)";
@@ -200,4 +205,24 @@ bool BankCaller::runUntil(std::chrono::steady_clock::time_point end, int operati
       return false;
   }
   return true;
+}
+
+std::string addBankCallers(const std::string &bbsDirectory, const std::vector<std::string> &names,
+                           const std::string &password, std::uint16_t level,
+                           std::uint16_t startBalance) {
+  UserBase base{BbsFolder(bbsDirectory)};
+  std::string hash = PasswordHash::make(password);
+  if (hash.empty())
+    return "no password hash";
+  for (const std::string &name : names) {
+    BbsUser user;
+    user.setName(name);
+    user.setLevel(level);
+    user.setTerminalFlags(BbsUser::terminalAnsi);
+    user.setPasswordHash(hash);
+    AccountFields(user.data()).setTimeBalance(startBalance);
+    if (base.add(user) < 0)
+      return name + ": " + base.errorText();
+  }
+  return "";
 }

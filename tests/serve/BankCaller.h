@@ -68,3 +68,9 @@ private:
   std::unique_ptr<TelnetTestClient> client_;
   Tally tally_;
 };
+
+// Adds the callers to the user file of the BBS: their level, the password, an ANSI terminal and
+// startBalance minutes in the time account. Empty when all were added, else why not.
+std::string addBankCallers(const std::string &bbsDirectory, const std::vector<std::string> &names,
+                           const std::string &password, std::uint16_t level,
+                           std::uint16_t startBalance);

@@ -10,7 +10,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -21,10 +20,6 @@
 
 #include "BankAudit.h"
 #include "BankCaller.h"
-#include "bank/AccountFields.h"
-#include "host/core/BbsFolder.h"
-#include "host/storage/users/PasswordHash.h"
-#include "host/storage/users/UserBase.h"
 #include "testkit/ServerProcess.h"
 
 namespace {
@@ -57,17 +52,9 @@ protected:
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(server_.makeBbs(error)) << error;
-    UserBase base{BbsFolder(server_.bbsDirectory())};
-    std::string hash = PasswordHash::make(password);
-    for (const char *name : names) {
-      BbsUser user;
-      user.setName(name);
-      user.setLevel(level);
-      user.setTerminalFlags(BbsUser::terminalAnsi);
-      user.setPasswordHash(hash);
-      AccountFields(user.data()).setTimeBalance(startBalance);
-      ASSERT_GE(base.add(user), 0) << name << ": " << base.errorText();
-    }
+    ASSERT_EQ(addBankCallers(server_.bbsDirectory(), {names, names + callerCount}, password, level,
+                             startBalance),
+              "");
   }
 
   // The node processes of the server that are still running.

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -23,12 +22,8 @@
 
 #include "BankAudit.h"
 #include "BankCaller.h"
-#include "bank/AccountFields.h"
 #include "bank/BankLimits.h"
 #include "common/BankbookRecord.h"
-#include "host/core/BbsFolder.h"
-#include "host/storage/users/PasswordHash.h"
-#include "host/storage/users/UserBase.h"
 #include "testkit/ServerProcess.h"
 
 namespace {
@@ -74,19 +69,23 @@ protected:
   // The callers, each with startBalance minutes in the account.
   void addCallers(int count) {
     names_ = callerNames(count);
-    UserBase base{BbsFolder(server_.bbsDirectory())};
-    std::string hash = PasswordHash::make(password);
-    ASSERT_FALSE(hash.empty());
-    for (const std::string &name : names_) {
-      BbsUser user;
-      user.setName(name);
-      user.setLevel(level);
-      user.setTerminalFlags(BbsUser::terminalAnsi);
-      user.setPasswordHash(hash);
-      AccountFields account(user.data());
-      account.setTimeBalance(startBalance);
-      ASSERT_GE(base.add(user), 0) << name << ": " << base.errorText();
-    }
+    ASSERT_EQ(addBankCallers(server_.bbsDirectory(), names_, password, level, startBalance), "");
+  }
+
+  // The callers added, the server started with a node for each (all from loopback, which may
+  // hold every node) and the extra words, and a scripted caller for each, with seeds from seed
+  // on.
+  void startWithCallers(int count, unsigned seed, std::vector<std::unique_ptr<BankCaller>> &callers,
+                        const std::vector<std::string> &words = {}) {
+    ASSERT_NO_FATAL_FAILURE(addCallers(count));
+    std::vector<std::string> all = {"--nodes", std::to_string(count), "--per-address",
+                                    std::to_string(count)};
+    all.insert(all.end(), words.begin(), words.end());
+    std::string error;
+    ASSERT_TRUE(server_.start(all, error)) << error;
+    for (int i = 0; i < count; ++i)
+      callers.push_back(std::make_unique<BankCaller>(server_.port(), names_[i], password,
+                                                     othersThan(names_[i]), seed + i));
   }
 
   std::vector<std::string> othersThan(const std::string &name) const {
@@ -136,6 +135,12 @@ protected:
                 static_cast<unsigned long long>(after), static_cast<unsigned long long>(deposited),
                 static_cast<unsigned long long>(withdrawn), static_cast<unsigned long long>(lent),
                 static_cast<unsigned long long>(repaid), static_cast<unsigned long long>(moved));
+  }
+
+  // No node ended by a signal, and the books balance.
+  void expectSoundEnd(const std::vector<std::unique_ptr<BankCaller>> &callers) {
+    expectNoNodeCrashed();
+    expectBooksBalance(callers);
   }
 
   void expectNoNodeCrashed() {
@@ -279,18 +284,8 @@ protected:
 
 TEST_F(ServeLoad, ThirtyTwoCallersUseTheBankForAMinuteWhileTheBankbookIsMaintained) {
   constexpr int callerCount = 32;
-  addCallers(callerCount);
-  std::string error;
-  // Every caller comes from loopback: the address may hold every node.
-  ASSERT_TRUE(server_.start({"--nodes", std::to_string(callerCount), "--per-address",
-                             std::to_string(callerCount), "--probe", "1000"},
-                            error))
-      << error;
-
   std::vector<std::unique_ptr<BankCaller>> callers;
-  for (int i = 0; i < callerCount; ++i)
-    callers.push_back(std::make_unique<BankCaller>(server_.port(), names_[i], password,
-                                                   othersThan(names_[i]), 1000u + i));
+  ASSERT_NO_FATAL_FAILURE(startWithCallers(callerCount, 1000u, callers, {"--probe", "1000"}));
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::vector<std::thread> threads;
   std::vector<char> finished(callerCount, 0);
@@ -325,24 +320,15 @@ TEST_F(ServeLoad, ThirtyTwoCallersUseTheBankForAMinuteWhileTheBankbookIsMaintain
   EXPECT_GT(operations, static_cast<std::uint32_t>(callerCount));
   EXPECT_GT(maintenanceRuns, 0);
   EXPECT_EQ(maintenanceFailures, 0);
-  expectNoNodeCrashed();
-  expectBooksBalance(callers);
+  expectSoundEnd(callers);
 }
 
 TEST_F(ServeLoad, AKilledNodeAndADroppedTransferLeaveTheOthersAndTheBooksSound) {
   constexpr int callerCount = 8;
-  addCallers(callerCount);
-  std::string error;
-  ASSERT_TRUE(server_.start(
-      {"--nodes", std::to_string(callerCount), "--per-address", std::to_string(callerCount)},
-      error))
-      << error;
+  std::vector<std::unique_ptr<BankCaller>> callers;
+  ASSERT_NO_FATAL_FAILURE(startWithCallers(callerCount, 2000u, callers));
 
   // Callers 2 and up use the bank meanwhile.
-  std::vector<std::unique_ptr<BankCaller>> callers;
-  for (int i = 0; i < callerCount; ++i)
-    callers.push_back(std::make_unique<BankCaller>(server_.port(), names_[i], password,
-                                                   othersThan(names_[i]), 2000u + i));
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   std::vector<std::thread> threads;
   std::vector<char> finished(callerCount, 0);
@@ -400,18 +386,9 @@ TEST_F(ServeLoad, AKilledNodeAndADroppedTransferLeaveTheOthersAndTheBooksSound) 
 
 TEST_F(ServeLoad, EightCallersUseTheBankWhileHoraUtilConvertsAndMaintainsTwoRunsAtATime) {
   constexpr int callerCount = 8;
-  addCallers(callerCount);
-  writeRatsDatabase();
-  std::string error;
-  ASSERT_TRUE(server_.start(
-      {"--nodes", std::to_string(callerCount), "--per-address", std::to_string(callerCount)},
-      error))
-      << error;
-
   std::vector<std::unique_ptr<BankCaller>> callers;
-  for (int i = 0; i < callerCount; ++i)
-    callers.push_back(std::make_unique<BankCaller>(server_.port(), names_[i], password,
-                                                   othersThan(names_[i]), 3000u + i));
+  writeRatsDatabase();
+  ASSERT_NO_FATAL_FAILURE(startWithCallers(callerCount, 3000u, callers));
   // The callers use the bank until HoraUtil has made all its runs, however long they take on a
   // busy machine (bounded).
   std::atomic<bool> maintained{false};
@@ -444,23 +421,13 @@ TEST_F(ServeLoad, EightCallersUseTheBankWhileHoraUtilConvertsAndMaintainsTwoRuns
   EXPECT_EQ(runs, 8);
   EXPECT_EQ(failures, 0);
   EXPECT_TRUE(workFiles().empty());
-  expectNoNodeCrashed();
-  expectBooksBalance(callers);
+  expectSoundEnd(callers);
 }
 
 TEST_F(ServeLoad, EightCallersDepositAndWithdrawWhileHoraUtilClearsTwiceAtOnceAndMaintains) {
   constexpr int callerCount = 8;
-  addCallers(callerCount);
-  std::string error;
-  ASSERT_TRUE(server_.start(
-      {"--nodes", std::to_string(callerCount), "--per-address", std::to_string(callerCount)},
-      error))
-      << error;
-
   std::vector<std::unique_ptr<BankCaller>> callers;
-  for (int i = 0; i < callerCount; ++i)
-    callers.push_back(std::make_unique<BankCaller>(server_.port(), names_[i], password,
-                                                   othersThan(names_[i]), 4000u + i));
+  ASSERT_NO_FATAL_FAILURE(startWithCallers(callerCount, 4000u, callers));
   // The callers use the bank until three seconds after the HoraUtil runs ended, however long
   // they take on a busy machine (bounded), so each has movements after the clear.
   using Clock = std::chrono::steady_clock;
