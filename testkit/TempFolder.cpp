@@ -7,8 +7,10 @@
 #include <fstream>
 #include <iterator>
 
-TempFolder::TempFolder(const std::string &prefix) {
-  std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+TempFolder::TempFolder(const std::string &prefix) : TempFolder(prefix, "/tmp") {}
+
+TempFolder::TempFolder(const std::string &prefix, const std::string &parent) {
+  std::string pattern = parent + "/" + prefix + "-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
     ADD_FAILURE() << "no temporary folder " << pattern;
     return;

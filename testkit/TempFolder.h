@@ -11,6 +11,8 @@ public:
   // /tmp/<prefix>-XXXXXX; a folder that cannot be made fails the test at once (and path() is
   // empty), so nothing is written to a wrong place.
   explicit TempFolder(const std::string &prefix = "tvx-test");
+  // The same below another parent folder (/dev/shm for the many small files of a fuzz run).
+  TempFolder(const std::string &prefix, const std::string &parent);
   ~TempFolder();
   TempFolder(const TempFolder &) = delete;
   TempFolder &operator=(const TempFolder &) = delete;

@@ -41,6 +41,20 @@ TEST(TempFolder, HoldsBytesAsWrittenAndGoesWithEverythingInIt) {
   EXPECT_FALSE(std::filesystem::exists(kept));
 }
 
+TEST(TempFolder, BelowAnotherParentGoesWithEverythingInIt) {
+  TempFolder parent("tvx-kit-parent");
+  std::string kept;
+  {
+    TempFolder folder("tvx-kit", parent.path());
+    kept = folder.path();
+    EXPECT_EQ(kept.rfind(parent.path() + "/tvx-kit-", 0), 0u) << kept;
+    folder.write("file", "bytes");
+    EXPECT_EQ(readWholeFile(kept + "/file"), "bytes");
+  }
+  EXPECT_FALSE(std::filesystem::exists(kept));
+  EXPECT_TRUE(std::filesystem::is_directory(parent.path()));
+}
+
 TEST(TempFolder, TwoAreNeverTheSame) {
   TempFolder first, second;
   EXPECT_NE(first.path(), second.path());

@@ -1,5 +1,7 @@
 #include "tests/fuzz/support/Scratch.h"
 
+#include "testkit/TempFolder.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,23 +10,19 @@
 
 namespace {
 
-std::string makeRoot() {
+// The folder, in memory when /dev/shm exists, and drive C: on it; a folder that cannot be made
+// ends the run at once.
+std::string parentFolder() {
   std::error_code error;
-  std::string base = std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : "/tmp";
-  std::string pattern = base + "/tvx-fuzz-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::abort();
-  }
-  setenv("TVX_DRIVES", ("C=" + pattern).c_str(), 1);
-  return pattern;
+  return std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : "/tmp";
 }
 
-struct RootHolder {
-  std::string path = makeRoot();
-  ~RootHolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
+struct Root {
+  TempFolder folder;
+  Root() : folder("tvx-fuzz", parentFolder()) {
+    if (folder.path().empty())
+      std::abort();
+    setenv("TVX_DRIVES", ("C=" + folder.path()).c_str(), 1);
   }
 };
 
@@ -33,8 +31,8 @@ struct RootHolder {
 namespace Scratch {
 
 const std::string &root() {
-  static RootHolder holder;
-  return holder.path;
+  static Root root;
+  return root.folder.path();
 }
 
 std::string path(const std::string &relative) {
@@ -60,6 +58,12 @@ std::string readFile(const std::string &relative) {
 bool exists(const std::string &relative) {
   std::error_code ignored;
   return std::filesystem::exists(path(relative), ignored);
+}
+
+std::string callerLogFolder(const std::string &name, const std::string &log) {
+  makeFolder(name);
+  writeFile(name + "/BINLOG.TX", log);
+  return "C:\\" + name + "\\";
 }
 
 void removeFile(const std::string &relative) {

@@ -17,6 +17,9 @@ bool writeFile(const std::string &relative, const std::string &bytes);
 std::string readFile(const std::string &relative);
 bool exists(const std::string &relative);
 void removeFile(const std::string &relative);
+// The folder name below the root as a system folder whose caller log BINLOG.TX holds these
+// bytes: its DOS path, "C:\\NAME\\".
+std::string callerLogFolder(const std::string &name, const std::string &log);
 // Removes everything inside the folder but keeps the folder itself.
 void emptyFolder(const std::string &relative);
 

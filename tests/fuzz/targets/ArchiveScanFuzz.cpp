@@ -5,26 +5,30 @@
 #include "tests/fuzz/support/FuzzTarget.h"
 #include "tests/fuzz/support/Scratch.h"
 
-#include <cctype>
 #include <string>
 #include <vector>
 
 namespace {
 
-// What "stays below the folder" means, spelt out: not empty, no root, no drive, no "..".
+// What "stays below the folder" means, reckoned as a walk through the name's parts: it starts
+// neither at the root nor on a drive, and no ".." climbs above the folder where the walk began.
 bool staysBelow(const std::string &name) {
-  if (name.empty() || name[0] == '/' || name[0] == '\\')
+  if (name.empty() || name.front() == '/' || name.front() == '\\' || name.find(':') == 1)
     return false;
-  if (name.size() >= 2 && name[1] == ':')
-    return false;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find_first_of("/\\", start);
-    if (end == std::string::npos)
-      end = name.size();
-    if (name.compare(start, end - start, "..") == 0 && end - start == 2)
-      return false;
-    start = end + 1;
+  int depth = 0;
+  std::string part;
+  for (char c : name + "/") {
+    if (c != '/' && c != '\\') {
+      part += c;
+    } else {
+      if (part == "..")
+        --depth;
+      else if (!part.empty() && part != ".")
+        ++depth;
+      if (depth < 0)
+        return false;
+      part.clear();
+    }
   }
   return true;
 }

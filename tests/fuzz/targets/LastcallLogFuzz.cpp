@@ -21,10 +21,8 @@ void fuzzLastcallLog(const uint8_t *data, size_t size) {
   std::string line = input.until('\n');
   std::string log = input.rest();
 
-  Scratch::makeFolder("LASTCALL");
-  Scratch::writeFile("LASTCALL/BINLOG.TX", log);
   TestHost host;
-  host.systemDirectory = "C:\\LASTCALL\\";
+  host.systemDirectory = Scratch::callerLogFolder("LASTCALL", log);
   host.pageLength = pageLength;
   host.setKeys(keys);
   host.publish();

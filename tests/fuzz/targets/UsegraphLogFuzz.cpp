@@ -24,10 +24,8 @@ void fuzzUsegraphLog(const uint8_t *data, size_t size) {
   std::string line = input.until('\n');
   std::string log = input.rest();
 
-  Scratch::makeFolder("USEGRAPH");
-  Scratch::writeFile("USEGRAPH/BINLOG.TX", log);
   TestHost host;
-  host.systemDirectory = "C:\\USEGRAPH\\";
+  host.systemDirectory = Scratch::callerLogFolder("USEGRAPH", log);
   host.setToday(day, month, year);
   host.publish();
 

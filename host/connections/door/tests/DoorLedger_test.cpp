@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include "testkit/TempFolder.h"
+
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -27,8 +27,8 @@ TEST(DoorLedger, OneTabSeparatedLinePerCallAppended) {
   entry.minutesAdded = -30;
   EXPECT_NE(DoorLedger::line(entry).find("\tadded -30\t"), std::string::npos);
 
-  std::string path = "/tmp/door-ledger-" + std::to_string(getpid()) + ".txt";
-  std::remove(path.c_str());
+  TempFolder folder("tvx-ledger");
+  std::string path = folder.file("ledger.txt");
   std::string error;
   entry.minutesAdded = 15;
   ASSERT_TRUE(DoorLedger::append(path, entry, error)) << error;
@@ -40,7 +40,6 @@ TEST(DoorLedger, OneTabSeparatedLinePerCallAppended) {
   EXPECT_EQ(first + "\n", expected);
   EXPECT_EQ(second + "\n", expected);
   EXPECT_FALSE(std::getline(in, third));
-  std::remove(path.c_str());
 
   EXPECT_FALSE(DoorLedger::append("/nonexistent-folder/ledger.txt", entry, error));
   EXPECT_FALSE(error.empty());
