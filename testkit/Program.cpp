@@ -105,6 +105,22 @@ RunResult runShell(const std::string &commandLine) {
   return result;
 }
 
+RunResult hostShell(const std::string &words, const std::string &folder) {
+  // Appended piece by piece: GCC 12 at -O2 warns (-Wrestrict) on "'" + text + ...
+  std::string line;
+  if (!folder.empty()) {
+    line += "cd '";
+    line += folder;
+    line += "' && ";
+  }
+  line += "'";
+  line += hostProgram();
+  line += "' ";
+  line += words;
+  line += " 2>&1";
+  return runShell(line);
+}
+
 RunResult runWithInput(const std::vector<std::string> &words, const std::string &input,
                        ProgramStart how, int seconds) {
   RunResult result{-1, ""};

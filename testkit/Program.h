@@ -46,6 +46,9 @@ struct RunResult {
 };
 // A shell command line (standard error too where the line says 2>&1).
 RunResult runShell(const std::string &commandLine);
+// The build's tvxhost with the words as the shell reads them (quoting is the caller's), started
+// in folder when one is given: its standard output and error together.
+RunResult hostShell(const std::string &words, const std::string &folder = "");
 // A program that reads input (a caller's keys) on a pipe, then its end; the output is read until
 // the program closes it or `seconds` have passed.
 RunResult runWithInput(const std::vector<std::string> &words, const std::string &input,

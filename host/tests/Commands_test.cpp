@@ -13,17 +13,6 @@ namespace {
 
 using Result = RunResult;
 
-// tvxhost with the words (as the shell reads them), its standard output and error together.
-Result tvxhost(const std::string &words) {
-  // Appended piece by piece: GCC 12 at -O2 warns (-Wrestrict) on "'" + text + ...
-  std::string line = "'";
-  line += hostProgram();
-  line += "' ";
-  line += words;
-  line += " 2>&1";
-  return runShell(line);
-}
-
 // The listing line of a command in tvxhost --help, or "".
 std::string listed(const std::string &listing, const std::string &name) {
   std::istringstream lines(listing);
@@ -35,12 +24,12 @@ std::string listed(const std::string &listing, const std::string &name) {
 }
 
 TEST(Commands, EveryCommandIsListedAndTellsItsUsage) {
-  Result help = tvxhost("--help");
+  Result help = hostShell("--help");
   ASSERT_EQ(help.code, 0) << help.output;
   for (const char *name : {"init", "local", "serve", "door", "run", "user", "area", "messages"}) {
     std::string line = listed(help.output, name);
     ASSERT_FALSE(line.empty()) << name << " is not listed:\n" << help.output;
-    Result own = tvxhost(std::string(name) + " --help");
+    Result own = hostShell(std::string(name) + " --help");
     if (line.find("not in this build") != std::string::npos) {
       // Only the telnet server may be left out (no libtelnet); it then says why.
       EXPECT_STREQ(name, "serve");
@@ -60,7 +49,7 @@ TEST(Commands, NoCommandOrAnUnknownOneIsABadWord) {
     int code;
   } cases[] = {{"", 2}, {"nosuch", 2}, {"-h", 0}};
   for (const auto &c : cases) {
-    Result r = tvxhost(c.words);
+    Result r = hostShell(c.words);
     EXPECT_EQ(r.code, c.code) << c.words;
     EXPECT_NE(r.output.find("usage: tvxhost COMMAND"), std::string::npos) << c.words;
   }

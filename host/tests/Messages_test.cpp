@@ -43,24 +43,36 @@ protected:
     ASSERT_GT(base.post(1, message), 0) << base.lastError();
   }
 
+  // A session of Ann Lee with the keys over the message base.
+  Session &startOverBase(const std::string &keys) {
+    Session &s = start(keys);
+    s.messages = &base;
+    return s;
+  }
+
+  // What the probe sent when it ran with the word in a session without keys over the base;
+  // a probe that does not load fails the test.
+  std::string probeOverBase(const std::string &word) {
+    startOverBase("");
+    ModuleRun outcome = run({word});
+    EXPECT_TRUE(outcome.loaded) << outcome.error;
+    return captured();
+  }
+
   SqliteMessageBase base;
 };
 
 TEST_F(Messages, AreasMessagesPostsAndLastReadPointers) {
-  Session &s = start("");
-  s.messages = &base;
-  ModuleRun outcome = run({"messages"});
-  ASSERT_TRUE(outcome.loaded) << outcome.error;
   // Ann Lee (level 20) reads General but not Sysops, and of the private messages only her own.
-  EXPECT_EQ(captured(), "areas=2\n"
-                        "area 1 General read 1\n"
-                        "area 2 Sysops read 0\n"
-                        "count=3 highest=3\n"
-                        "#1 Sysop->All [First post]\n"
-                        "#3 Juha->Ann Lee [for Ann]\n"
-                        "posted=4\n"
-                        "refused=-1\n"
-                        "lastread=3\n");
+  EXPECT_EQ(probeOverBase("messages"), "areas=2\n"
+                                       "area 1 General read 1\n"
+                                       "area 2 Sysops read 0\n"
+                                       "count=3 highest=3\n"
+                                       "#1 Sysop->All [First post]\n"
+                                       "#3 Juha->Ann Lee [for Ann]\n"
+                                       "posted=4\n"
+                                       "refused=-1\n"
+                                       "lastread=3\n");
   StoredMessage posted;
   ASSERT_TRUE(base.readMessage(1, 4, posted));
   EXPECT_EQ(posted.from, "Ann Lee");
@@ -72,21 +84,18 @@ TEST_F(Messages, AreasMessagesPostsAndLastReadPointers) {
 // HostSetReplyTo gives the next post its reply-to (and only that post); HostMessageField gives
 // the values that the record's fields cut, whole.
 TEST_F(Messages, ReplyToAndWholeFieldsOfAPost) {
-  Session &s = start("");
-  s.messages = &base;
-  ModuleRun outcome = run({"long-fields"});
-  ASSERT_TRUE(outcome.loaded) << outcome.error;
-  EXPECT_EQ(captured(), "posted=4,5\n"
-                        "#4 replyto=1 record-to=Bartholomew Fitzgerald-Montgomery J\n"
-                        " 0:7:Ann Lee\n"
-                        " 1:50:Bartholomew Fitzgerald-Montgomery Junior the Third\n"
-                        " 2:59:A subject of sixty characters, well beyond what fits in 25.\n"
-                        " cut=11\n"
-                        "#5 replyto=0 record-to=All\n"
-                        " 0:7:Ann Lee\n"
-                        " 1:3:All\n"
-                        " 2:5:Short\n"
-                        " cut=3\n");
+  EXPECT_EQ(probeOverBase("long-fields"),
+            "posted=4,5\n"
+            "#4 replyto=1 record-to=Bartholomew Fitzgerald-Montgomery J\n"
+            " 0:7:Ann Lee\n"
+            " 1:50:Bartholomew Fitzgerald-Montgomery Junior the Third\n"
+            " 2:59:A subject of sixty characters, well beyond what fits in 25.\n"
+            " cut=11\n"
+            "#5 replyto=0 record-to=All\n"
+            " 0:7:Ann Lee\n"
+            " 1:3:All\n"
+            " 2:5:Short\n"
+            " cut=3\n");
   StoredMessage posted;
   ASSERT_TRUE(base.readMessage(1, 4, posted));
   EXPECT_EQ(posted.replyTo, 1);
@@ -105,8 +114,7 @@ TEST_F(Messages, HostFunctionsForAreaSelectionBatchFilesAndTransfers) {
   std::ofstream(folder + "/_TEST.BAT", std::ios::binary) << "@echo off\r\nC:\r\ncd \\\r\n";
   std::ofstream(folder + "/_OUT.BAT", std::ios::binary) << "@echo off\r\ncd ..\\..\\..\r\n"
                                                         << "pkzip -a X.ZIP /etc/passwd\r\n";
-  Session &s = start("1\r\r");
-  s.messages = &base;
+  startOverBase("1\r\r");
   ModuleRun outcome = run({"functions"});
   ASSERT_TRUE(outcome.loaded) << outcome.error;
   // Only General (1) is readable for Ann Lee, so only its bit changes.
@@ -159,8 +167,7 @@ int storedCount(const std::string &path) {
 // Posts in a row are one transaction: another node sees none of them until the session waits
 // for the caller, then all; a post that fails takes none of the others with it.
 TEST_F(Messages, PostsInARowAreStoredTogetherBeforeTheNextKeyWait) {
-  Session &s = start("x");
-  s.messages = &base;
+  Session &s = startOverBase("x");
   for (int i = 0; i < 3; ++i) {
     s.setMessageText("reply");
     EXPECT_EQ(s.postMessage("Ann Lee", "All", "Re", 1, 0), 4 + i);
@@ -182,8 +189,7 @@ TEST_F(Messages, PostsInARowAreStoredTogetherBeforeTheNextKeyWait) {
 // The duplicate check a reply import asks for before every reply keeps the posts in one batch,
 // and still finds a reply posted earlier in the same batch.
 TEST_F(Messages, TheDuplicateCheckBeforeEachPostKeepsThePostsTogether) {
-  Session &s = start("x");
-  s.messages = &base;
+  Session &s = startOverBase("x");
   const struct {
     const char *text;
     int16_t posted;
@@ -225,8 +231,7 @@ TEST_F(Messages, AHangUpInTheMiddleOfPostsLeavesTheBaseAsItWas) {
   std::vector<std::string> log = logLines();
   EXPECT_EQ(std::count(log.begin(), log.end(), "> probe: posted"), 1);
 
-  Session &s = start("x");
-  s.messages = &base;
+  Session &s = startOverBase("x");
   s.setMessageText("again");
   EXPECT_EQ(s.postMessage("Ann Lee", "All", "Re", 1, 0), 4);
   s.waitKey("X");

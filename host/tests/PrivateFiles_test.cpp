@@ -18,17 +18,6 @@ namespace {
 
 using Result = RunResult;
 
-// tvxhost with the words (as the shell reads them), its standard output and error together.
-Result tvxhost(const std::string &words) {
-  // Appended piece by piece: GCC 12 at -O2 warns (-Wrestrict) on "'" + text + ...
-  std::string line = "'";
-  line += hostProgram();
-  line += "' ";
-  line += words;
-  line += " 2>&1";
-  return runShell(line);
-}
-
 int modeOf(const std::string &path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 ? static_cast<int>(status.st_mode & 0777) : -1;
@@ -48,12 +37,12 @@ protected:
 
 TEST_F(PrivateFiles, InitMakesTheBbsReadableByItsUserOnlyAndSaysSo) {
   std::string bbs = root_ + "/bbs";
-  Result init = tvxhost("init '" + bbs + "'");
+  Result init = hostShell("init '" + bbs + "'");
   ASSERT_EQ(init.code, 0) << init.output;
   EXPECT_NE(init.output.find("readable by this user only (files\n0600, folders 0700)"),
             std::string::npos)
       << init.output;
-  Result run = tvxhost("run --dir '" + bbs + "' --user 'Anna Koivu' --quiet lastcall");
+  Result run = hostShell("run --dir '" + bbs + "' --user 'Anna Koivu' --quiet lastcall");
   ASSERT_EQ(run.code, 0) << run.output;
 
   struct Case {
@@ -81,9 +70,9 @@ TEST_F(PrivateFiles, ExistingFilesAndFoldersKeepTheirModes) {
   ::chmod(bbs.c_str(), 0750);
   { std::ofstream(bbs + "/Tvxhost.Log") << "2026-01-01 00:00:00 node 0 > earlier line\n"; }
   ::chmod((bbs + "/Tvxhost.Log").c_str(), 0640);
-  Result init = tvxhost("init '" + bbs + "'");
+  Result init = hostShell("init '" + bbs + "'");
   ASSERT_EQ(init.code, 0) << init.output;
-  Result run = tvxhost("run --dir '" + bbs + "' --user 'Anna Koivu' --quiet lastcall");
+  Result run = hostShell("run --dir '" + bbs + "' --user 'Anna Koivu' --quiet lastcall");
   ASSERT_EQ(run.code, 0) << run.output;
   EXPECT_EQ(modeOf(bbs), 0750);
   EXPECT_EQ(modeOf(bbs + "/Tvxhost.Log"), 0640);

@@ -35,8 +35,7 @@ protected:
 
   // Runs tvxhost with the words, in the folder from when one is given.
   Result host(const std::string &words, const std::string &from = "") {
-    return runShell((from.empty() ? "" : "cd '" + from + "' && ") + "'" + hostProgram() + "' " +
-                    words + " 2>&1");
+    return hostShell(words, from);
   }
 
   std::string probe() const { return std::string("'") + build() + "/modules/host_probe.so'"; }
