@@ -10,50 +10,16 @@
 #include <vector>
 
 #include "frame/testing/TestHost.h"
+#include "lastcall/tests/LastcallTable.h"
 #include "testkit/Environment.h"
 #include "testkit/TempFolder.h"
 
 namespace {
 
-std::string repeat(char c, int n) {
-  return std::string(n, c);
-}
-
-// The table frame, written out from the column widths 32, 8, 22, 4 and 7.
-std::string rule(char left, char cross, char right) {
-  return left + repeat('\xc4', 32) + cross + repeat('\xc4', 8) + cross + repeat('\xc4', 22) +
-         cross + repeat('\xc4', 4) + cross + repeat('\xc4', 7) + right + "\n";
-}
-
-const std::string header = "\n\x0c\x07" + rule('\xd6', '\xd2', '\xb7') +
-                           "\xba\x06   Name                         \x07"
-                           "\xba\x06  Date  \x07"
-                           "\xba\x06        Online        \x07"
-                           "\xba\x06 N# \x07"
-                           "\xba\x06 Speed \x07\xba\n" +
-                           rule('\xc7', '\xd7', '\xb6');
-const std::string footer = rule('\xd3', '\xd0', '\xbd') + "\n Press \x03[Enter]\x07 to continue.\t";
-
-struct Call {
-  const char *name;
-  int day, month, year;
-  int inHour, inMinute, outHour, outMinute;
-  int16_t node;
-  int32_t speed;
-  uint16_t flags = 0;
-};
-
-CallerLogRecord recordOf(const Call &call) {
-  CallerLogRecord record;
-  record.setName(call.name);
-  record.setDate(call.day, call.month, call.year);
-  record.setLogin(call.inHour, call.inMinute);
-  record.setLogout(call.outHour, call.outMinute);
-  record.setNode(call.node);
-  record.setSpeed(call.speed);
-  record.setFlags(call.flags);
-  return record;
-}
+using LastcallTable::Call;
+using LastcallTable::footer;
+using LastcallTable::header;
+using LastcallTable::recordOf;
 
 class LastCallersTest : public ::testing::Test {
 protected:
@@ -233,14 +199,7 @@ TEST(LastcallSettingsTest, CountSaturatesAndNodeWrapsInSixteenBits) {
 }
 
 TEST(CallerLogRecordTest, FieldsSitAtTheirOffsetsLittleEndian) {
-  CallerLogRecord record;
-  record.setDate(31, 12, 2030);
-  record.setLogin(23, 59);
-  record.setLogout(0, 1);
-  record.setName("Ann");
-  record.setSpeed(-2);
-  record.setNode(0x1234);
-  record.setFlags(0x0800);
+  CallerLogRecord record = recordOf({"Ann", 31, 12, 2030, 23, 59, 0, 1, 0x1234, -2, 0x0800});
   const uint8_t expected[][2] = {{0, 31},     {1, 12},     {2, 130},    {3, 23},
                                  {4, 59},     {6, 0},      {7, 1},      {9, 'A'},
                                  {11, 'n'},   {12, 0},     {97, 0xFE},  {100, 0xFF},

@@ -3,37 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "common/CallerLogRecord.h"
+#include "lastcall/tests/LastcallTable.h"
 #include "testkit/DemoBoardTest.h"
 
 namespace {
 
-std::string repeat(char c, int n) {
-  return std::string(n, c);
-}
+using LastcallTable::footer;
+using LastcallTable::header;
 
-std::string rule(char left, char cross, char right) {
-  return left + repeat('\xc4', 32) + cross + repeat('\xc4', 8) + cross + repeat('\xc4', 22) +
-         cross + repeat('\xc4', 4) + cross + repeat('\xc4', 7) + right + "\n";
-}
-
-const std::string header = "\n\x0c\x07" + rule('\xd6', '\xd2', '\xb7') +
-                           "\xba\x06   Name                         \x07\xba\x06  Date  \x07"
-                           "\xba\x06        Online        \x07\xba\x06 N# \x07"
-                           "\xba\x06 Speed \x07\xba\n" +
-                           rule('\xc7', '\xd7', '\xb6');
-const std::string footer = rule('\xd3', '\xd0', '\xbd') + "\n Press \x03[Enter]\x07 to continue.\t";
-
+// A call of 1994.
 CallerLogRecord call(const char *name, int day, int month, int inHour, int inMinute, int outHour,
                      int outMinute, int16_t node, int32_t speed, uint16_t flags = 0) {
-  CallerLogRecord record;
-  record.setName(name);
-  record.setDate(day, month, 1994);
-  record.setLogin(inHour, inMinute);
-  record.setLogout(outHour, outMinute);
-  record.setNode(node);
-  record.setSpeed(speed);
-  record.setFlags(flags);
-  return record;
+  return LastcallTable::recordOf(
+      {name, day, month, 1994, inHour, inMinute, outHour, outMinute, node, speed, flags});
 }
 
 // Enter is no stop key: it stays for the footer's wait for Enter. No More prompts.
