@@ -2,9 +2,8 @@
 // lines of TODOOR.EXT change the caller's selection and pointers within his read access.
 #include "qwk/ReplyImport.h"
 
-#include "qwk/PacketHeader.h"
-#include "qwk/tests/FakeMessageBase.h"
-#include "qwk/tests/TestFolder.h"
+#include "qwk/tests/DoorFixture.h"
+#include "qwk/tests/ReplyPacket.h"
 
 #include <gtest/gtest.h>
 
@@ -15,37 +14,23 @@ namespace {
 // A reply file of control replies: (area, subject, body) each to TALVENIX.
 std::string
 controlFile(const std::vector<std::tuple<uint16_t, std::string, std::string>> &replies) {
-  std::string file = "TALVDEMO" + std::string(120, ' ');
+  std::vector<Reply> all;
   for (const auto &[area, subject, body] : replies) {
-    std::string text = body + "\xE3";
-    text.resize((text.size() + 127) / 128 * 128, ' ');
-    PacketHeader header;
-    header.setNumber(area);
-    header.setDate(Date(9, 2, 125));
-    header.setTime(12, 30);
-    header.setTo("TALVENIX");
-    header.setFrom("JOHN DOE");
-    header.setSubject(subject.c_str());
-    header.setBlockCount(static_cast<uint16_t>(1 + text.size() / 128));
-    header.setArea(area);
-    file += std::string(reinterpret_cast<const char *>(header.bytes()), 128) + text;
+    Reply reply;
+    reply.to = "TALVENIX";
+    reply.area = area;
+    reply.subject = subject;
+    reply.body = body + "\xE3";
+    all.push_back(reply);
   }
-  return file;
+  return replyFile("TALVDEMO", all);
 }
 
-class AreaControlTest : public ::testing::Test {
+class AreaControlTest : public DoorFixture {
 protected:
-  TestFolder folder;
-  TestHost host;
-  FakeMessageBase base{host};
-  DoorContext door{host.userRecord.data()};
-
   void SetUp() override {
-    std::strcpy(reinterpret_cast<char *>(host.userRecord.data() + 4), "John Doe");
-    door.packetId = "TALVDEMO";
+    johnDoeWithWorkFolder();
     door.user = 7;
-    door.work.setBase("C:\\BBS\\");
-    door.work.make();
     for (int number : {1, 2, 3}) {
       FakeArea &area = base.addArea(number, "Area " + std::to_string(number));
       for (int32_t message = 1; message <= 10; ++message)

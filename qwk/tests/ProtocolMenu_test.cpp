@@ -1,8 +1,7 @@
 #include "qwk/ProtocolMenu.h"
 
 #include "qwk/OfferedProtocols.h"
-#include "qwk/tests/FakeMessageBase.h"
-#include "qwk/tests/TestFolder.h"
+#include "qwk/tests/DoorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +15,8 @@ std::string protocolRecord(const std::string &name, char key, uint8_t attributes
   return record;
 }
 
-class ProtocolMenuTest : public ::testing::Test {
+class ProtocolMenuTest : public DoorFixture {
 protected:
-  TestFolder folder;
-  TestHost host;
-  FakeMessageBase base{host};
-  DoorContext door{host.userRecord.data()};
   void SetUp() override {
     door.systemDirectory = "C:\\TX\\";
     door.settings.setProtocolKey('Z');

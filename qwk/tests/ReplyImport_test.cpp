@@ -2,8 +2,8 @@
 
 #include "qwk/PacketHeader.h"
 #include "qwk/ReplyHeader.h"
-#include "qwk/tests/FakeMessageBase.h"
-#include "qwk/tests/TestFolder.h"
+#include "qwk/tests/DoorFixture.h"
+#include "qwk/tests/ReplyPacket.h"
 
 #include <gtest/gtest.h>
 
@@ -11,56 +11,14 @@
 
 namespace {
 
-struct Reply {
-  char status = ' ';
-  std::string to = "ALL";
-  std::string from = "JOHN DOE";
-  std::string subject = "Greetings";
-  uint16_t area = 1;
-  std::string body = "Hello\xE3World\xE3";
-  int blocks = -1;       // -1: the right count
-  std::string reference; // the text at offset 108, blanks when empty
-};
-
-std::string replyFile(const std::string &id, const std::vector<Reply> &replies) {
-  std::string file = id + std::string(128 - id.size(), ' ');
-  for (const Reply &reply : replies) {
-    std::string body = reply.body;
-    body.resize((body.size() + 127) / 128 * 128, ' ');
-    PacketHeader header;
-    header.setNumber(reply.area);
-    header.setDate(Date(9, 2, 125));
-    header.setTime(12, 30);
-    header.setTo(reply.to.c_str());
-    header.setFrom(reply.from.c_str());
-    header.setSubject(reply.subject.c_str());
-    header.setBlockCount(
-        static_cast<uint16_t>(reply.blocks >= 0 ? reply.blocks : 1 + body.size() / 128));
-    header.setArea(reply.area);
-    std::string block(reinterpret_cast<const char *>(header.bytes()), 128);
-    block[0] = reply.status;
-    block.replace(108, reply.reference.size(), reply.reference);
-    file += block + body;
-  }
-  return file;
-}
-
 const std::string pressEnter = "\n\x07Press [\x03"
                                "Enter\x07] to continue.\t";
 const std::string unpacking = "\n\n\x07Unpacking reply packet...\n\n";
 
-class ReplyImportTest : public ::testing::Test {
+class ReplyImportTest : public DoorFixture {
 protected:
-  TestFolder folder;
-  TestHost host;
-  FakeMessageBase base{host};
-  DoorContext door{host.userRecord.data()};
-
   void SetUp() override {
-    std::strcpy(reinterpret_cast<char *>(host.userRecord.data() + 4), "John Doe");
-    door.packetId = "TALVDEMO";
-    door.work.setBase("C:\\BBS\\");
-    door.work.make();
+    johnDoeWithWorkFolder();
     base.addArea(1, "General");
   }
   void upload(const std::string &bytes) { folder.write("BBS/QWK_WORK/TALVDEMO.MSG", bytes); }
