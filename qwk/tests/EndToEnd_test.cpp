@@ -3,8 +3,8 @@
 // with the local protocol into a folder; its files checked against the rows of the message base;
 // the last-read pointers moved only after a download; a reply packet uploaded the same way and
 // its messages posted in the host's message base.
+#include "qwk/tests/MailpackHost.h"
 #include "qwk/tests/ReaderSession.h"
-#include "testkit/DemoBoardTest.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,6 @@
 #include <sstream>
 
 namespace {
-
-std::string readFile(const std::filesystem::path &path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 std::string fromHex(const std::string &hex) {
   std::string bytes;
@@ -36,63 +29,14 @@ std::string upper(std::string text) {
   return text;
 }
 
-// A text left-justified in a field of blanks, cut to the field.
-std::string field(const std::string &text, size_t width) {
-  std::string cut = text.substr(0, width);
-  return cut + std::string(width - cut.size(), ' ');
-}
-
 struct Row {
   int area = 0, number = 0, attributes = 0, year = 0, month = 0, day = 0, hour = 0, minute = 0;
   int replyTo = 0;
   std::string from, to, subject, body;
 };
 
-struct TestReply {
-  int area;
-  std::string to, from, subject, body;
-  int reference = 0; // the number at offset 108, blanks for 0
-};
-
-// A reply packet the test builds: its block 1 and one header with its text per reply.
-std::string replyPacket(const std::vector<TestReply> &replies) {
-  std::string packet = field("TVXDEMO", 128);
-  for (const TestReply &reply : replies) {
-    std::string text;
-    for (char c : reply.body)
-      text += c == '\n' ? '\xE3' : c;
-    size_t blocks = (text.size() + 127) / 128;
-    text += std::string(blocks * 128 - text.size(), ' ');
-    packet += ' ';
-    packet += field(std::to_string(reply.area), 7) + "12-20-26" + "10:30" + field(reply.to, 25) +
-              field(reply.from, 25) + field(reply.subject, 25) + std::string(12, ' ') +
-              field(reply.reference != 0 ? std::to_string(reply.reference) : "", 8) +
-              field(std::to_string(blocks + 1), 6) + "\xE1" +
-              std::string(1, static_cast<char>(reply.area)) + std::string(1, '\0') + "   " + text;
-  }
-  return packet;
-}
-
-class MailpackEndToEnd : public DemoBoardTest {
+class MailpackEndToEnd : public MailpackHost {
 protected:
-  std::filesystem::path transfers;
-  std::filesystem::path unpacked;
-
-  void SetUp() override {
-    DemoBoardTest::SetUp();
-    for (const char *program : {"sqlite3", "zip", "unzip"})
-      if (std::system((std::string("command -v ") + program + " >/dev/null").c_str()) != 0)
-        GTEST_SKIP() << program << " is not installed";
-    transfers = bbs.path("Caller");
-    unpacked = bbs.path("Unpacked");
-    std::filesystem::create_directories(transfers);
-    std::filesystem::create_directories(unpacked);
-  }
-
-  std::string sql(const std::string &query) {
-    return runOutput("sqlite3 " + quoted(bbs.path("Messages.db").string()) + " " + quoted(query));
-  }
-
   std::vector<Row> rows() {
     std::vector<Row> list;
     std::istringstream lines(sql("SELECT area, number, hex(sender), hex(recipient), hex(subject), "
@@ -125,23 +69,6 @@ protected:
     return list;
   }
 
-  std::map<int, int> lastRead() {
-    std::map<int, int> pointers;
-    std::istringstream lines(sql("SELECT area, id FROM last_read WHERE user = 0"));
-    std::string line;
-    while (std::getline(lines, line))
-      pointers[std::stoi(line)] = std::stoi(line.substr(line.find('|') + 1));
-    return pointers;
-  }
-
-  std::string door(const std::string &keys, const std::string &user = "") {
-    std::vector<std::string> options = {"--transfer-folder", transfers.string(), "--today",
-                                        "2026-12-20"};
-    if (!user.empty())
-      options.insert(options.end(), {"--user", user});
-    return bbs.runModule("mailpack", {}, keys, options);
-  }
-
   // A message put straight into the message base, after the last of its area.
   void insertMessage(int area, const std::string &from, const std::string &to,
                      const std::string &subject, const std::string &body, int replyTo = 0) {
@@ -171,7 +98,7 @@ protected:
 
   // A byte of a user's record in Users.Tvx (1331-byte records from number 0).
   int userByte(int record, int offset) {
-    std::string users = readFile(bbs.path("Users.Tvx"));
+    std::string users = readWholeFile(bbs.path("Users.Tvx"));
     size_t at = static_cast<size_t>(record) * 1331 + static_cast<size_t>(offset);
     return at < users.size() ? static_cast<uint8_t>(users[at]) : -1;
   }
@@ -180,14 +107,8 @@ protected:
   }
 
   // Uploads one reply packet with the local protocol; what the door showed.
-  std::string upload(const std::vector<TestReply> &replies) {
-    std::filesystem::create_directories(bbs.path("Build"));
-    std::ofstream(bbs.path("Build/TVXDEMO.MSG"), std::ios::binary) << replyPacket(replies);
-    std::filesystem::remove(transfers / "TVXDEMO.REP");
-    EXPECT_EQ(std::system(("cd " + quoted(bbs.path("Build").string()) + " && zip -q " +
-                           quoted((transfers / "TVXDEMO.REP").string()) + " TVXDEMO.MSG")
-                              .c_str()),
-              0);
+  std::string upload(const std::vector<Reply> &replies) {
+    uploadReply(replyFile(replies));
     return door("CPL\r-U\rX");
   }
 
@@ -262,7 +183,7 @@ TEST_F(MailpackEndToEnd, ADownloadedPacketHoldsTheBaseAndMovesThePointersAfterwa
             0);
   std::vector<Row> base = rows();
   ASSERT_EQ(base.size(), 11u);
-  std::string messages = readFile(unpacked / "MESSAGES.DAT");
+  std::string messages = readWholeFile(unpacked / "MESSAGES.DAT");
   std::string expected =
       field("Produced by Qmail...Copyright (c) 1987 by Sparkware.  All Rights Reserved", 128);
   std::map<int, std::string> indexes;
@@ -279,13 +200,13 @@ TEST_F(MailpackEndToEnd, ADownloadedPacketHoldsTheBaseAndMovesThePointersAfterwa
   for (const auto &[area, records] : indexes) {
     char name[16];
     std::snprintf(name, sizeof name, "%03d.NDX", area);
-    EXPECT_EQ(readFile(unpacked / name), records) << name;
+    EXPECT_EQ(readWholeFile(unpacked / name), records) << name;
   }
-  EXPECT_EQ(readFile(unpacked / "PERSONAL.NDX"), personal);
-  EXPECT_EQ(readFile(unpacked / "DOOR.ID"),
+  EXPECT_EQ(readWholeFile(unpacked / "PERSONAL.NDX"), personal);
+  EXPECT_EQ(readWholeFile(unpacked / "DOOR.ID"),
             "DOOR = Talvenix\r\nVERSION = 2.00\r\nSYSTEM = Talvenix\r\nCONTROLNAME = TALVENIX\r\n"
             "CONTROLTYPE = ADD\r\nCONTROLTYPE = DROP\r\nMIXEDCASE = YES\r\nFIDOTAG = YES\r\n");
-  std::string control = readFile(unpacked / "CONTROL.DAT");
+  std::string control = readWholeFile(unpacked / "CONTROL.DAT");
   std::vector<std::string> lines;
   for (size_t start = 0; start < control.size();) {
     size_t end = control.find("\r\n", start);
@@ -312,16 +233,10 @@ TEST_F(MailpackEndToEnd, ADownloadedPacketHoldsTheBaseAndMovesThePointersAfterwa
 }
 
 TEST_F(MailpackEndToEnd, AnUploadedReplyPacketIsPosted) {
-  std::filesystem::create_directories(bbs.path("Build"));
-  std::ofstream(bbs.path("Build/TVXDEMO.MSG"), std::ios::binary)
-      << replyPacket({{1, "ANNA KOIVU", "SYSOP", "Re: Welcome", "Thanks, Anna.\nSee you.\n"},
-                      {4, "ALL", "SOMEONE ELSE", "Time bank", "How many minutes?\n"},
-                      {9, "ALL", "SYSOP", "Nowhere", "No such area.\n"}});
-  ASSERT_EQ(std::system(("cd " + quoted(bbs.path("Build").string()) + " && zip -q " +
-                         quoted((transfers / "TVXDEMO.REP").string()) + " TVXDEMO.MSG")
-                            .c_str()),
-            0);
-  std::string shown = door("CPL\r-U\rX");
+  std::string shown =
+      upload({{1, "ANNA KOIVU", "SYSOP", "Re: Welcome", "Thanks, Anna.\nSee you.\n"},
+              {4, "ALL", "SOMEONE ELSE", "Time bank", "How many minutes?\n"},
+              {9, "ALL", "SYSOP", "Nowhere", "No such area.\n"}});
   EXPECT_NE(shown.find("\x01Unknown area 9!\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("\x07To '\x03"
                        "Anna Koivu\x07' (Area \x03General\x07)\n"),
@@ -379,7 +294,7 @@ TEST_F(MailpackEndToEnd, AReplyToAReplyKeepsItsThread) {
   EXPECT_EQ(replyTo[7], 0) << "no message 99 in the area";
 
   std::map<int, std::string> headers =
-      headersOfArea(readFile(download("Thread") / "MESSAGES.DAT"), 1);
+      headersOfArea(readWholeFile(download("Thread") / "MESSAGES.DAT"), 1);
   ASSERT_EQ(headers.size(), 7u);
   EXPECT_EQ(headers[4].substr(108, 8), "1       ");
   EXPECT_EQ(headers[5].substr(108, 8), "4       ");
@@ -421,8 +336,8 @@ TEST_F(MailpackEndToEnd, WithoutQwkeThePacketStaysPlainQwk) {
 
   door("CPL\r-P\\wN\rX");
   std::filesystem::path first = download("Plain");
-  EXPECT_EQ(readFile(first / "MESSAGES.DAT"), plain);
-  EXPECT_EQ(readFile(first / "DOOR.ID"), plainDoorId);
+  EXPECT_EQ(readWholeFile(first / "MESSAGES.DAT"), plain);
+  EXPECT_EQ(readWholeFile(first / "DOOR.ID"), plainDoorId);
   EXPECT_EQ(archiveNames(transfers / "TVXDEMO.QWK"), plainFiles);
   EXPECT_EQ(userByte(0, 0x3A2), 0) << "QWKE is off by default";
 
@@ -436,7 +351,7 @@ TEST_F(MailpackEndToEnd, WithoutQwkeThePacketStaysPlainQwk) {
   files.insert(files.end(), {"HEADERS.DAT", "TOREADER.EXT"});
   std::sort(files.begin(), files.end());
   EXPECT_EQ(archiveNames(transfers / "TVXDEMO.QWK"), files);
-  std::string messages = readFile(extended / "MESSAGES.DAT");
+  std::string messages = readWholeFile(extended / "MESSAGES.DAT");
   std::map<int, std::string> headers = headersOfArea(messages, 1);
   ASSERT_EQ(headers.size(), 4u);
   EXPECT_EQ(headers[4].substr(46, 25), upper(longName).substr(0, 25));
@@ -446,10 +361,10 @@ TEST_F(MailpackEndToEnd, WithoutQwkeThePacketStaysPlainQwk) {
                                                "\xE3Long values here.\xE3",
                                            0),
             0u);
-  EXPECT_NE(readFile(extended / "DOOR.ID").find("CONTROLTYPE = RESET\r\n"), std::string::npos);
-  EXPECT_EQ(readFile(extended / "TOREADER.EXT"),
+  EXPECT_NE(readWholeFile(extended / "DOOR.ID").find("CONTROLTYPE = RESET\r\n"), std::string::npos);
+  EXPECT_EQ(readWholeFile(extended / "TOREADER.EXT"),
             "AREA 1 a\r\nAREA 2 a\r\nAREA 3 a\r\nAREA 4 a\r\nAREA 5 a\r\n");
-  std::string headersFile = readFile(extended / "HEADERS.DAT");
+  std::string headersFile = readWholeFile(extended / "HEADERS.DAT");
   EXPECT_NE(headersFile.find("Message-ID: <4.1@TVXDEMO>\r\nIn-Reply-To: <1.1@TVXDEMO>\r\nTo: "
                              "All\r\nFrom: " +
                              longName + "\r\nSubject: " + longSubject + "\r\n"),
@@ -460,8 +375,8 @@ TEST_F(MailpackEndToEnd, WithoutQwkeThePacketStaysPlainQwk) {
   door("CE-X");
   EXPECT_EQ(userByte(0, 0x3A2), 0);
   std::filesystem::path again = download("Again");
-  EXPECT_EQ(readFile(again / "MESSAGES.DAT"), plain);
-  EXPECT_EQ(readFile(again / "DOOR.ID"), plainDoorId);
+  EXPECT_EQ(readWholeFile(again / "MESSAGES.DAT"), plain);
+  EXPECT_EQ(readWholeFile(again / "DOOR.ID"), plainDoorId);
   EXPECT_EQ(archiveNames(transfers / "TVXDEMO.QWK"), plainFiles);
 }
 
@@ -494,22 +409,16 @@ TEST_F(MailpackEndToEnd, ControlRepliesChangeTheSelectionAndThePointers) {
             std::string::npos)
       << shown;
   std::map<int, std::string> headers =
-      headersOfArea(readFile(download("AfterReset") / "MESSAGES.DAT"), 1);
+      headersOfArea(readWholeFile(download("AfterReset") / "MESSAGES.DAT"), 1);
   EXPECT_EQ(headers.size(), 2u) << "messages 2 and 3 come again";
 
   // Anna Koivu may not read the Sysop Corner (area 5).
-  door("CE-X", "Anna Koivu");
-  door("CPL\r-U\rX", "Anna Koivu");
+  door("CE-X", {}, {"--user", "Anna Koivu"});
+  door("CPL\r-U\rX", {}, {"--user", "Anna Koivu"});
   int before = selected(1, 5);
-  std::filesystem::create_directories(bbs.path("Build"));
-  std::ofstream(bbs.path("Build/TVXDEMO.MSG"), std::ios::binary) << replyPacket(
-      {{5, "TALVENIX", "ANNA KOIVU", "DROP", "\n"}, {5, "TALVENIX", "ANNA KOIVU", "RESET", "\n"}});
-  std::filesystem::remove(transfers / "TVXDEMO.REP");
-  ASSERT_EQ(std::system(("cd " + quoted(bbs.path("Build").string()) + " && zip -q " +
-                         quoted((transfers / "TVXDEMO.REP").string()) + " TVXDEMO.MSG")
-                            .c_str()),
-            0);
-  shown = door("U\rX", "Anna Koivu");
+  ASSERT_NO_FATAL_FAILURE(uploadReply(replyFile({{5, "TALVENIX", "ANNA KOIVU", "DROP", "\n"},
+                                                 {5, "TALVENIX", "ANNA KOIVU", "RESET", "\n"}})));
+  shown = door("U\rX", {}, {"--user", "Anna Koivu"});
   EXPECT_EQ(selected(1, 5), before);
   EXPECT_EQ(sql("SELECT COUNT(*) FROM last_read WHERE user = 1 AND area = 5"), "0\n");
   EXPECT_NE(shown.find("\x01  DROP area 5: no read access\n"), std::string::npos) << shown;
@@ -519,7 +428,7 @@ TEST_F(MailpackEndToEnd, ControlRepliesChangeTheSelectionAndThePointers) {
 
 // The lines of the 80x25 screen the host shows the caller at the end of a run (UTF-8).
 std::vector<std::string> screenLines(const std::filesystem::path &file) {
-  std::istringstream text(readFile(file));
+  std::istringstream text(readWholeFile(file));
   std::vector<std::string> lines;
   for (std::string line; std::getline(text, line);)
     lines.push_back(line);
@@ -538,25 +447,20 @@ TEST_F(MailpackEndToEnd, TheQwkeSettingAndTheSelectionReportOnTheScreen) {
         return row;
     return std::string();
   };
-  EXPECT_EQ(line("[M]").find("[M]"), 23u) << readFile(screen);
-  EXPECT_EQ(line("[E] QWKE long headers and threads (On)").find("[E]"), 23u) << readFile(screen);
+  EXPECT_EQ(line("[M]").find("[M]"), 23u) << readWholeFile(screen);
+  EXPECT_EQ(line("[E] QWKE long headers and threads (On)").find("[E]"), 23u)
+      << readWholeFile(screen);
 
-  std::filesystem::create_directories(bbs.path("Build"));
-  std::ofstream(bbs.path("Build/TVXDEMO.MSG"), std::ios::binary)
-      << replyPacket({{4, "TALVENIX", "SYSOP", "DROP", "\n"}});
-  std::ofstream(bbs.path("Build/TODOOR.EXT"), std::ios::binary) << "RESET 1 2\r\nAREA 9 a\r\n";
-  ASSERT_EQ(std::system(("cd " + quoted(bbs.path("Build").string()) + " && zip -q " +
-                         quoted((transfers / "TVXDEMO.REP").string()) + " TVXDEMO.MSG TODOOR.EXT")
-                            .c_str()),
-            0);
+  ASSERT_NO_FATAL_FAILURE(uploadReply(replyFile({{4, "TALVENIX", "SYSOP", "DROP", "\n"}}), "",
+                                      {{"TODOOR.EXT", "RESET 1 2\r\nAREA 9 a\r\n"}}));
   bbs.runModule("mailpack", {}, "CPL\r-U",
                 {"--screen", screen, "--transfer-folder", transfers.string()});
   lines = screenLines(screen);
-  EXPECT_NE(line("Msg #1   : Control message DROP (Area 4)"), "") << readFile(screen);
-  EXPECT_NE(line("Area selection:"), "") << readFile(screen);
-  EXPECT_NE(line("  Area 4 (Time Bank) dropped from your selection"), "") << readFile(screen);
-  EXPECT_NE(line("  Area 1 (General) pointer set to 1"), "") << readFile(screen);
-  EXPECT_NE(line("  ADD area 9: unknown area"), "") << readFile(screen);
+  EXPECT_NE(line("Msg #1   : Control message DROP (Area 4)"), "") << readWholeFile(screen);
+  EXPECT_NE(line("Area selection:"), "") << readWholeFile(screen);
+  EXPECT_NE(line("  Area 4 (Time Bank) dropped from your selection"), "") << readWholeFile(screen);
+  EXPECT_NE(line("  Area 1 (General) pointer set to 1"), "") << readWholeFile(screen);
+  EXPECT_NE(line("  ADD area 9: unknown area"), "") << readWholeFile(screen);
   EXPECT_EQ(lastRead()[1], 1);
 }
 
@@ -638,6 +542,18 @@ void leaveReader(Tmux &tmux) {
   }
 }
 
+// From the letter read in GENERAL back to the area list, Unsubscribe on the next area (NEWS,
+// area 2), and out of the reader.
+void unsubscribeNewsAndLeave(Tmux &tmux) {
+  tmux.keys("q");
+  ASSERT_TRUE(tmux.waitFor("Unread in GENERAL")) << tmux.screen();
+  tmux.keys("q");
+  ASSERT_TRUE(tmux.waitFor("Area#")) << tmux.screen();
+  tmux.keys("Down U");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  leaveReader(tmux);
+}
+
 // A packet the door built and downloaded on the demo BBS opens in MultiMail; the reply written
 // there goes back through the door's upload and lands in the host's message base.
 TEST_F(MailpackEndToEnd, MultiMailReadsThePacketAndItsReplyIsPosted) {
@@ -669,13 +585,7 @@ TEST_F(MailpackEndToEnd, MultiMailReadsThePacketAndItsReplyIsPosted) {
 
   ASSERT_TRUE(replyInReader(tmux, transfers / "tvxdemo.rep")) << tmux.screen();
   // Unsubscribe NEWS (area 2): a plain packet's DOOR.ID offers it as a control reply.
-  tmux.keys("q");
-  ASSERT_TRUE(tmux.waitFor("Unread in GENERAL")) << tmux.screen();
-  tmux.keys("q");
-  ASSERT_TRUE(tmux.waitFor("Area#")) << tmux.screen();
-  tmux.keys("Down U");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  leaveReader(tmux);
+  ASSERT_NO_FATAL_FAILURE(unsubscribeNewsAndLeave(tmux));
 
   std::string shown = door("U\rX");
   std::vector<Row> base = rows();
@@ -728,14 +638,7 @@ TEST_F(MailpackEndToEnd, MultiMailWithQwkeLongValuesUnsubscribeAndThreads) {
   ASSERT_EQ(std::atoi(screenField(letter, "Msg#: ").c_str()), 4) << letter;
 
   ASSERT_TRUE(replyInReader(tmux, transfers / "tvxdemo.rep")) << tmux.screen();
-  // Back to the area list; unsubscribe the next area (NEWS, area 2).
-  tmux.keys("q");
-  ASSERT_TRUE(tmux.waitFor("Unread in GENERAL")) << tmux.screen();
-  tmux.keys("q");
-  ASSERT_TRUE(tmux.waitFor("Area#")) << tmux.screen();
-  tmux.keys("Down U");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  leaveReader(tmux);
+  ASSERT_NO_FATAL_FAILURE(unsubscribeNewsAndLeave(tmux));
   bool dropWritten = false;
   for (int i = 0; i < 50 && !dropWritten; ++i) {
     dropWritten =
@@ -763,7 +666,7 @@ TEST_F(MailpackEndToEnd, MultiMailWithQwkeLongValuesUnsubscribeAndThreads) {
       << bbs.hostLog();
 
   std::filesystem::path next = download("Next");
-  std::string messages = readFile(next / "MESSAGES.DAT");
+  std::string messages = readWholeFile(next / "MESSAGES.DAT");
   std::map<int, std::string> headers = headersOfArea(messages, 1);
   ASSERT_EQ(headers.size(), 1u) << "only the reply is new";
   EXPECT_EQ(headers[5].substr(108, 8), "4       ");
@@ -772,11 +675,11 @@ TEST_F(MailpackEndToEnd, MultiMailWithQwkeLongValuesUnsubscribeAndThreads) {
                                             0),
             0u)
       << messages.substr(256, 200);
-  EXPECT_NE(readFile(next / "HEADERS.DAT")
+  EXPECT_NE(readWholeFile(next / "HEADERS.DAT")
                 .find("[80]\r\nMessage-ID: <5.1@TVXDEMO>\r\n"
                       "In-Reply-To: <4.1@TVXDEMO>\r\n"),
             std::string::npos);
-  EXPECT_NE(readFile(next / "TOREADER.EXT").find("AREA 1 a\r\nAREA 2\r\nAREA 3 a\r\n"),
+  EXPECT_NE(readWholeFile(next / "TOREADER.EXT").find("AREA 1 a\r\nAREA 2\r\nAREA 3 a\r\n"),
             std::string::npos);
 }
 

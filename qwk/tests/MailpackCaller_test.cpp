@@ -108,7 +108,7 @@ struct Refusal {
 };
 
 TEST_F(MailpackHost, RefusedUploadsSayWhyInOneLineAndLeaveNothingBehind) {
-  std::string reply = replyFile({{1, "ALL", "SYSOP", "Hello", "Hello everybody.\n", "", ""}});
+  std::string reply = replyFile({{1, "ALL", "SYSOP", "Hello", "Hello everybody.\n", 0, "", ""}});
   std::filesystem::path build = bbs.path("Build");
   std::string rep = quoted((transfers / "TVXDEMO.REP").string());
   std::vector<Refusal> cases = {
@@ -173,7 +173,7 @@ TEST_F(MailpackHost, RefusedUploadsSayWhyInOneLineAndLeaveNothingBehind) {
 }
 
 TEST_F(MailpackHost, ARepOfAnotherBoardWhoseIdStartsWithOursIsRefused) {
-  uploadReply(replyFile({{1, "ALL", "SYSOP", "Hello", "Hello.\n", "", ""}}, "TVXDEMO2"));
+  uploadReply(replyFile({{1, "ALL", "SYSOP", "Hello", "Hello.\n", 0, "", ""}}, "TVXDEMO2"));
   int before = count("SELECT count(*) FROM messages");
   std::string shown = door("CPL\r-U\rX");
   EXPECT_NE(shown.find("\x01Invalid mail packet!\n\n"), std::string::npos) << shown;
@@ -183,8 +183,8 @@ TEST_F(MailpackHost, ARepOfAnotherBoardWhoseIdStartsWithOursIsRefused) {
 
 TEST_F(MailpackHost, AReplyWithOnlyTheAsciiConferenceIsPostedInThatArea) {
   // The binary field left blank by the reader, the conference in ASCII at offset 1.
-  uploadReply(replyFile({{0, "ALL", "SYSOP", "Ascii area", "Posted in News.\n", "  ", "2"},
-                         {0, "ALL", "SYSOP", "Nowhere", "No area at all.\n", "  ", "    "}}));
+  uploadReply(replyFile({{0, "ALL", "SYSOP", "Ascii area", "Posted in News.\n", 0, "  ", "2"},
+                         {0, "ALL", "SYSOP", "Nowhere", "No area at all.\n", 0, "  ", "    "}}));
   std::string shown = door("CPL\r-U\rX");
   EXPECT_NE(shown.find("\x07To '\x03"
                        "All\x07' (Area \x03" +
@@ -198,9 +198,9 @@ TEST_F(MailpackHost, AReplyWithOnlyTheAsciiConferenceIsPostedInThatArea) {
 
 TEST_F(MailpackHost, AReplyPacketUploadedTwiceIsPostedOnce) {
   std::vector<Reply> replies = {
-      {1, "ANNA KOIVU", "SYSOP", "Re: Welcome", "Thanks.\n", "", ""},
-      {1, "ANNA KOIVU", "SYSOP", "Re: Welcome", "Thanks again.\n", "", ""},
-      {2, "ALL", "SYSOP", "News", "Thanks.\n", "", ""}};
+      {1, "ANNA KOIVU", "SYSOP", "Re: Welcome", "Thanks.\n", 0, "", ""},
+      {1, "ANNA KOIVU", "SYSOP", "Re: Welcome", "Thanks again.\n", 0, "", ""},
+      {2, "ALL", "SYSOP", "News", "Thanks.\n", 0, "", ""}};
   uploadReply(replyFile(replies));
   int before = count("SELECT count(*) FROM messages");
   std::string first = door("CPL\r-U\rX");
@@ -208,7 +208,7 @@ TEST_F(MailpackHost, AReplyPacketUploadedTwiceIsPostedOnce) {
   EXPECT_EQ(first.find("Already posted"), std::string::npos) << first;
 
   // The same packet again, and one more reply beside the old ones.
-  replies.push_back({2, "ALL", "SYSOP", "News", "Something new.\n", "", ""});
+  replies.push_back({2, "ALL", "SYSOP", "News", "Something new.\n", 0, "", ""});
   uploadReply(replyFile(replies));
   std::string second = door("CPL\r-U\rX");
   EXPECT_EQ(count("SELECT count(*) FROM messages"), before + 4) << second;

@@ -40,11 +40,6 @@ protected:
   static void writeFile(const std::filesystem::path &path, const std::string &bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
-  // A text left-justified in a field of blanks, cut to the field.
-  static std::string field(const std::string &text, size_t width) {
-    std::string cut = text.substr(0, width);
-    return cut + std::string(width - cut.size(), ' ');
-  }
 
   // The query goes through a file, so it may hold any quotes.
   std::string sql(const std::string &query) {
@@ -108,6 +103,7 @@ protected:
   struct Reply {
     int area;
     std::string to, from, subject, body;
+    int reference = 0;       // the number at offset 108, blanks for 0
     std::string areaBytes;   // the two bytes at 123; empty: the area as uint16
     std::string numberField; // offset 1..7; empty: the area in ASCII
   };
@@ -129,20 +125,27 @@ protected:
       packet += ' ';
       packet += field(number, 7) + "12-20-26" + "10:30" + field(reply.to, 25) +
                 field(reply.from, 25) + field(reply.subject, 25) + std::string(12, ' ') +
-                std::string(8, ' ') + field(std::to_string(blocks + 1), 6) + "\xE1" + area + "   " +
-                text;
+                field(reply.reference != 0 ? std::to_string(reply.reference) : "", 8) +
+                field(std::to_string(blocks + 1), 6) + "\xE1" + area + "   " + text;
     }
     return packet;
   }
-  // Zips a reply file as TVXDEMO.MSG into the caller's TVXDEMO.REP with extra zip options.
-  void uploadReply(const std::string &reply, const std::string &zipOptions = "") {
+  // Zips a reply file as TVXDEMO.MSG, and the other files (name, bytes) beside it, into the
+  // caller's TVXDEMO.REP with extra zip options.
+  void uploadReply(const std::string &reply, const std::string &zipOptions = "",
+                   const std::vector<std::pair<std::string, std::string>> &others = {}) {
     std::filesystem::path build = bbs.path("Build");
     std::filesystem::remove_all(build);
     std::filesystem::create_directories(build);
     writeFile(build / "TVXDEMO.MSG", reply);
+    std::string names = "TVXDEMO.MSG";
+    for (const auto &[name, bytes] : others) {
+      writeFile(build / name, bytes);
+      names += " " + name;
+    }
     std::filesystem::remove(transfers / "TVXDEMO.REP");
     ASSERT_EQ(std::system(("cd " + quoted(build.string()) + " && zip -q " + zipOptions + " " +
-                           quoted((transfers / "TVXDEMO.REP").string()) + " TVXDEMO.MSG")
+                           quoted((transfers / "TVXDEMO.REP").string()) + " " + names)
                               .c_str()),
               0);
   }
