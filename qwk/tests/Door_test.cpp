@@ -1,8 +1,8 @@
 #include "qwk/Door.h"
 
 #include "common/LittleEndian.h"
-#include "qwk/PacketHeader.h"
 #include "qwk/tests/FakeMessageBase.h"
+#include "qwk/tests/ReplyPacket.h"
 #include "qwk/tests/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +27,16 @@ protected:
   std::string uploadBytes;
   std::string unpackedReply;
   std::vector<std::string> batchTexts;
+
+  // The caller's upload is a zip archive that unpacks to a reply packet of one reply in area 1.
+  void uploadsReply(const char *to, const char *subject, const char *body) {
+    uploadBytes = "PK\x03\x04zip";
+    Reply reply;
+    reply.to = to;
+    reply.subject = subject;
+    reply.body = body;
+    unpackedReply = replyFile("TALVDEMO", {reply});
+  }
 
   void SetUp() override {
     host.baseDirectory = "C:\\BBS\\";
@@ -279,19 +289,7 @@ TEST_F(DoorTest, ConfigurationMenuAsksTheHostToSelectAreas) {
 
 TEST_F(DoorTest, UploadModeImportsWithoutMenu) {
   host.userRecord[0x3A1] = 2; // ARJ, yet a zip upload is unpacked as zip
-  uploadBytes = "PK\x03\x04zip";
-  std::string reply = "TALVDEMO" + std::string(120, ' ');
-  PacketHeader header;
-  header.setDate(Date(9, 2, 125));
-  header.setTime(10, 0);
-  header.setTo("SYSOP");
-  header.setFrom("JOHN DOE");
-  header.setSubject("Thanks");
-  header.setBlockCount(2);
-  header.setArea(1);
-  reply += std::string(reinterpret_cast<const char *>(header.bytes()), 128);
-  reply += "Thank you\xE3" + std::string(118, ' ');
-  unpackedReply = reply;
+  uploadsReply("SYSOP", "Thanks", "Thank you\xE3");
   run({"u"}, "");
   EXPECT_FALSE(shown("Make Your Choice"));
   // 61: the post that follows skips a reply its area already holds.
@@ -315,19 +313,7 @@ TEST_F(DoorTest, AResetAfterADownloadKeepsItsPointer) {
   base.addArea(2, "Other").messages = {FakeMessageBase::message(1)};
   base.select(2);
   host.userRecord[0x3A2] = 1; // QWKE: RESET is announced
-  uploadBytes = "PK\x03\x04zip";
-  std::string reply = "TALVDEMO" + std::string(120, ' ');
-  PacketHeader header;
-  header.setDate(Date(9, 2, 125));
-  header.setTime(10, 0);
-  header.setTo("TALVENIX");
-  header.setFrom("JOHN DOE");
-  header.setSubject("RESET");
-  header.setBlockCount(2);
-  header.setArea(1);
-  reply += std::string(reinterpret_cast<const char *>(header.bytes()), 128);
-  reply += "1\xE3" + std::string(126, ' ');
-  unpackedReply = reply;
+  uploadsReply("TALVENIX", "RESET", "1\xE3");
   run({}, "P\rUX");
   EXPECT_EQ(base.setLastRead, (std::vector<std::pair<int, int32_t>>{{1, 1}, {2, 1001}}));
 }
