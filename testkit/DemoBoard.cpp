@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -126,4 +127,16 @@ void DemoBoard::writeExtensionRecord(int n, const std::vector<std::uint8_t> &rec
   file.seekp(static_cast<std::streamoff>(n) * UserFile::size);
   file.write(reinterpret_cast<const char *>(record.data()), UserFile::size);
   ASSERT_TRUE(file.good()) << "UsersTx.Bbs record " << n << " not written";
+}
+
+std::vector<BankbookRecord> DemoBoard::bankbook() const {
+  return bankbookRecords(path("Horavex.Bin"));
+}
+
+std::vector<BankbookRecord> bankbookRecords(const std::string &path) {
+  std::vector<std::uint8_t> bytes = readFileBytes(path);
+  std::vector<BankbookRecord> records(bytes.size() / BankbookRecord::size);
+  for (std::size_t i = 0; i < records.size(); ++i)
+    std::copy_n(bytes.data() + i * BankbookRecord::size, BankbookRecord::size, records[i].bytes());
+  return records;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/BankbookRecord.h"
 #include "testkit/Program.h"
 #include "testkit/TempFolder.h"
 
@@ -84,6 +85,8 @@ public:
   std::vector<std::uint8_t> extensionRecord(int n) const;
   // Replaces user n's record of UsersTx.Bbs (the file must hold it).
   void writeExtensionRecord(int n, const std::vector<std::uint8_t> &record) const;
+  // The whole records of the bank's bankbook Horavex.Bin, in file order.
+  std::vector<BankbookRecord> bankbook() const;
 
 private:
   static constexpr const char *callerLogName = "BINLOG.TX";
@@ -91,3 +94,6 @@ private:
   std::string bbs_;
   bool ready_ = false;
 };
+
+// The whole records of a bankbook file, in file order; none when it is missing.
+std::vector<BankbookRecord> bankbookRecords(const std::string &path);

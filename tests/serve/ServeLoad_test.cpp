@@ -259,15 +259,7 @@ protected:
     return found;
   }
 
-  std::vector<BankbookRecord> bankbook() const {
-    std::ifstream in(server_.bbsDirectory() + "/Horavex.Bin", std::ios::binary);
-    std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-    std::vector<BankbookRecord> records(bytes.size() / BankbookRecord::size);
-    for (std::size_t i = 0; i < records.size(); ++i)
-      std::copy_n(bytes.data() + i * BankbookRecord::size, BankbookRecord::size,
-                  records[i].bytes());
-    return records;
-  }
+  std::vector<BankbookRecord> bankbook() const { return server_.board().bankbook(); }
 
   // The callers' records in bankbook order, without the demo's history (which MNT thins out).
   std::vector<BankbookRecord> callersRecords() const {

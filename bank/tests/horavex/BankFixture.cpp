@@ -1,5 +1,7 @@
 #include "BankFixture.h"
 
+#include "testkit/DemoBoard.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -139,16 +141,11 @@ std::uint32_t BankFixture::terminalFlags() {
 }
 
 std::vector<std::uint8_t> BankFixture::bankbookBytes() const {
-  std::ifstream in(home_ + "/Horavex.Bin", std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  return readFileBytes(home_ + "/Horavex.Bin");
 }
 
 std::vector<BankbookRecord> BankFixture::bankbook() const {
-  std::vector<std::uint8_t> bytes = bankbookBytes();
-  std::vector<BankbookRecord> records(bytes.size() / BankbookRecord::size);
-  for (std::size_t i = 0; i < records.size(); ++i)
-    std::memcpy(records[i].bytes(), bytes.data() + i * BankbookRecord::size, BankbookRecord::size);
-  return records;
+  return bankbookRecords(home_ + "/Horavex.Bin");
 }
 
 std::string errorLine(const char *message) {

@@ -44,6 +44,13 @@ protected:
   int addUser(const char *name, std::uint16_t level = callerLevel,
               const std::function<void(AccountFields &)> &edit = {});
   void writeUserFiles();
+  // Anna Berg, a caller with 50 minutes in the account who last used the bank on 5 March 1994.
+  int addAnnaBerg() {
+    return addUser("Anna Berg", callerLevel, [](AccountFields &a) {
+      a.setTimeBalance(50);
+      a.setLastUsedDate(Date(5, 3, 94));
+    });
+  }
   // Record n as the bank sees it: the current-user record for the caller's own number.
   AccountFields user(int n);
   std::string userName(int n);

@@ -55,8 +55,26 @@ struct Case {
   bool refused;                // the bankbook then holds session starts only
 };
 
-void timeBalance(AccountFields &fields, std::uint16_t value) {
-  fields.setTimeBalance(value);
+using Edit = std::function<void(AccountFields &)>;
+
+// What an account starts with: minutes, kbytes, both, or also a counter of its own.
+Edit minutes(std::uint16_t value) {
+  return [value](AccountFields &f) { f.setTimeBalance(value); };
+}
+Edit kbytes(std::uint16_t value) {
+  return [value](AccountFields &f) { f.setKbyteBalance(value); };
+}
+Edit minutesAndKbytes(std::uint16_t time, std::uint16_t kbyte) {
+  return [time, kbyte](AccountFields &f) {
+    f.setTimeBalance(time);
+    f.setKbyteBalance(kbyte);
+  };
+}
+Edit minutesAnd(std::uint16_t time, AccountCounter counter, std::uint16_t value) {
+  return [time, counter, value](AccountFields &f) {
+    f.setTimeBalance(time);
+    f.setCounter(counter, value);
+  };
 }
 
 // User n's counter in UsersTx.Bbs, which the host keeps in step with every record it stores.
@@ -68,14 +86,6 @@ std::uint16_t extensionCounter(const DemoBbs &bbs, int n, AccountCounter counter
       .counter(counter);
 }
 
-std::vector<BankbookRecord> bankbookOf(const DemoBbs &bbs) {
-  std::vector<std::uint8_t> bytes = DemoBbs::readFile(bbs.path("Horavex.Bin"));
-  std::vector<BankbookRecord> records(bytes.size() / BankbookRecord::size);
-  for (std::size_t i = 0; i < records.size(); ++i)
-    std::memcpy(records[i].bytes(), bytes.data() + i * BankbookRecord::size, BankbookRecord::size);
-  return records;
-}
-
 } // namespace
 
 TEST(CounterLimits, NoOperationPushesACounterPast65535) {
@@ -85,181 +95,55 @@ TEST(CounterLimits, NoOperationPushesACounterPast65535) {
   const int anna = DemoBbs::anna;
   const int mikko = DemoBbs::mikko;
   const Case cases[] = {
-      {"transfer of time to a nearly full receiver", "Anna Koivu",
-       [](AccountFields &f) { timeBalance(f, 50); },
-       [](AccountFields &f) { timeBalance(f, 65530); }, "TT30\\rMikko\\rA\\rQ", nullptr, "", mikko,
-       AccountCounter::timeBalance, 65530, 50, receiverFull.c_str(), true},
-      {"transfer of time that just fills the receiver", "Anna Koivu",
-       [](AccountFields &f) { timeBalance(f, 50); },
-       [](AccountFields &f) { timeBalance(f, 65530); }, "TT5\\rMikko\\rA\\rQ", nullptr, "", mikko,
-       AccountCounter::timeBalance, 65535, 45, nullptr, false},
-      {"transfer of kbytes to a nearly full receiver", "Anna Koivu",
-       [](AccountFields &f) { f.setKbyteBalance(600); },
-       [](AccountFields &f) { f.setKbyteBalance(65000); }, "TK536\\rMikko\\rA\\rQ", nullptr, "",
-       mikko, AccountCounter::kbyteBalance, 65000, 600, receiverFull.c_str(), true},
-      {"buying time",
-       "Anna Koivu",
-       [](AccountFields &f) {
-         timeBalance(f, 65530);
-         f.setKbyteBalance(100);
-       },
-       {},
-       "BT10\\r\\rQ",
-       nullptr,
-       "",
-       anna,
-       AccountCounter::timeBalance,
-       65530,
-       0,
-       counterFull.c_str(),
-       true},
-      {"buying kbytes",
-       "Anna Koivu",
-       [](AccountFields &f) {
-         timeBalance(f, 100);
-         f.setKbyteBalance(65530);
-       },
-       {},
-       "BK10\\r\\rQ",
-       nullptr,
-       "",
-       anna,
-       AccountCounter::kbyteBalance,
-       65530,
-       0,
-       counterFull.c_str(),
-       true},
-      {"buying time that just fills the balance",
-       "Anna Koivu",
-       [](AccountFields &f) {
-         timeBalance(f, 65530);
-         f.setKbyteBalance(100);
-       },
-       {},
-       "BT5\\rQ",
-       nullptr,
-       "",
-       anna,
-       AccountCounter::timeBalance,
-       65535,
-       0,
-       nullptr,
+      {"transfer of time to a nearly full receiver", "Anna Koivu", minutes(50), minutes(65530),
+       "TT30\\rMikko\\rA\\rQ", nullptr, "", mikko, AccountCounter::timeBalance, 65530, 50,
+       receiverFull.c_str(), true},
+      {"transfer of time that just fills the receiver", "Anna Koivu", minutes(50), minutes(65530),
+       "TT5\\rMikko\\rA\\rQ", nullptr, "", mikko, AccountCounter::timeBalance, 65535, 45, nullptr,
        false},
-      {"borrowing time",
-       "Anna Koivu",
-       [](AccountFields &f) { timeBalance(f, 65530); },
-       {},
-       "OT100\\r\\rQ",
-       nullptr,
-       "",
-       anna,
-       AccountCounter::timeBalance,
-       65530,
-       0,
-       counterFull.c_str(),
+      {"transfer of kbytes to a nearly full receiver", "Anna Koivu", kbytes(600), kbytes(65000),
+       "TK536\\rMikko\\rA\\rQ", nullptr, "", mikko, AccountCounter::kbyteBalance, 65000, 600,
+       receiverFull.c_str(), true},
+      {"buying time", "Anna Koivu", minutesAndKbytes(65530, 100), Edit(), "BT10\\r\\rQ", nullptr,
+       "", anna, AccountCounter::timeBalance, 65530, 0, counterFull.c_str(), true},
+      {"buying kbytes", "Anna Koivu", minutesAndKbytes(100, 65530), Edit(), "BK10\\r\\rQ", nullptr,
+       "", anna, AccountCounter::kbyteBalance, 65530, 0, counterFull.c_str(), true},
+      {"buying time that just fills the balance", "Anna Koivu", minutesAndKbytes(65530, 100),
+       Edit(), "BT5\\rQ", nullptr, "", anna, AccountCounter::timeBalance, 65535, 0, nullptr, false},
+      {"borrowing time", "Anna Koivu", minutes(65530), Edit(), "OT100\\r\\rQ", nullptr, "", anna,
+       AccountCounter::timeBalance, 65530, 0, counterFull.c_str(), true},
+      {"borrowing kbytes", "Anna Koivu", kbytes(65500), Edit(), "OK100\\r\\rQ", nullptr, "", anna,
+       AccountCounter::kbyteBalance, 65500, 0, counterFull.c_str(), true},
+      {"borrowing with a debt past 65535", "Anna Koivu", Edit(), Edit(), "OT6000\\r\\rQ", nullptr,
+       "TimeIntrest = 6000\r\nMaxTimeLoan = 9999\r\n", anna, AccountCounter::timeBorrowed, 0, 0,
+       counterFull.c_str(), true},
+      {"depositing time: the most offered is the room left", "Anna Koivu", minutes(65530), Edit(),
+       "DT10\\r\\rQ", nullptr, "", anna, AccountCounter::timeBalance, 65530, 0, illegal.c_str(),
        true},
-      {"borrowing kbytes",
-       "Anna Koivu",
-       [](AccountFields &f) { f.setKbyteBalance(65500); },
-       {},
-       "OK100\\r\\rQ",
-       nullptr,
-       "",
-       anna,
-       AccountCounter::kbyteBalance,
-       65500,
-       0,
-       counterFull.c_str(),
+      {"depositing kbytes: the most offered is the room left", "Anna Koivu", kbytes(65530), Edit(),
+       "DK10\\r\\rQ", nullptr, "", anna, AccountCounter::kbyteBalance, 65530, 0, illegal.c_str(),
        true},
-      {"borrowing with a debt past 65535",
-       "Anna Koivu",
-       [](AccountFields &) {},
-       {},
-       "OT6000\\r\\rQ",
-       nullptr,
-       "TimeIntrest = 6000\r\nMaxTimeLoan = 9999\r\n",
-       anna,
-       AccountCounter::timeBorrowed,
-       0,
-       0,
-       counterFull.c_str(),
-       true},
-      {"depositing time: the most offered is the room left",
-       "Anna Koivu",
-       [](AccountFields &f) { timeBalance(f, 65530); },
-       {},
-       "DT10\\r\\rQ",
-       nullptr,
-       "",
-       anna,
-       AccountCounter::timeBalance,
-       65530,
-       0,
-       illegal.c_str(),
-       true},
-      {"depositing kbytes: the most offered is the room left",
-       "Anna Koivu",
-       [](AccountFields &f) { f.setKbyteBalance(65530); },
-       {},
-       "DK10\\r\\rQ",
-       nullptr,
-       "",
-       anna,
-       AccountCounter::kbyteBalance,
-       65530,
-       0,
-       illegal.c_str(),
-       true},
-      {"withdrawing with the day's count near the top",
-       "Anna Koivu",
-       [](AccountFields &f) {
-         timeBalance(f, 100);
-         f.setTimeWithdrawnToday(65530);
-       },
-       {},
-       "WT10\\r\\rQ",
-       nullptr,
-       "",
-       anna,
-       AccountCounter::timeWithdrawnToday,
-       65530,
-       0,
-       illegal.c_str(),
-       true},
-      {"the sysop setting a counter past 65535",
-       "Sysop",
-       [](AccountFields &f) { timeBalance(f, 7); },
-       {},
-       "SAnna\\rA065536\\r\\rQQ",
-       nullptr,
-       "",
-       anna,
-       AccountCounter::timeBalance,
-       7,
-       0,
-       illegal.c_str(),
-       true},
-      {"an external support order is capped", "Mikko Laine",
-       [](AccountFields &f) { timeBalance(f, 65000); },
-       [](AccountFields &f) { timeBalance(f, 40); }, "\\rQ", "anna koivu:+1000\r\n", "", anna,
-       AccountCounter::timeBalance, 65535, 40,
+      {"withdrawing with the day's count near the top", "Anna Koivu",
+       minutesAnd(100, AccountCounter::timeWithdrawnToday, 65530), Edit(), "WT10\\r\\rQ", nullptr,
+       "", anna, AccountCounter::timeWithdrawnToday, 65530, 0, illegal.c_str(), true},
+      {"the sysop setting a counter past 65535", "Sysop", minutes(7), Edit(),
+       "SAnna\\rA065536\\r\\rQQ", nullptr, "", anna, AccountCounter::timeBalance, 7, 0,
+       illegal.c_str(), true},
+      {"an external support order is capped", "Mikko Laine", minutes(65000), minutes(40), "\\rQ",
+       "anna koivu:+1000\r\n", "", anna, AccountCounter::timeBalance, 65535, 40,
        "The account of \x03"
        "Anna Koivu\x06 can't hold more than 65535: \x03"
        "465\x06 minutes are not deposited!",
        false},
-      {"an order beyond 16 bits is taken in full, not by its low bits", "Mikko Laine",
-       [](AccountFields &f) { timeBalance(f, 10); }, [](AccountFields &f) { timeBalance(f, 40); },
-       "\\rQ", "anna koivu:+70000\r\n", "", anna, AccountCounter::timeBalance, 65535, 40,
+      {"an order beyond 16 bits is taken in full, not by its low bits", "Mikko Laine", minutes(10),
+       minutes(40), "\\rQ", "anna koivu:+70000\r\n", "", anna, AccountCounter::timeBalance, 65535,
+       40,
        "Deposited \x03"
        "65525 \x06minutes",
        false},
       {"an external charge whose loan would pass 65535", "Mikko Laine",
-       [](AccountFields &f) {
-         timeBalance(f, 0);
-         f.setTimeBorrowed(65000);
-       },
-       [](AccountFields &f) { timeBalance(f, 40); }, "\\rQ", "anna koivu:-1000\r\n", "", anna,
-       AccountCounter::timeBorrowed, 65535, 0,
+       minutesAnd(0, AccountCounter::timeBorrowed, 65000), minutes(40), "\\rQ",
+       "anna koivu:-1000\r\n", "", anna, AccountCounter::timeBorrowed, 65535, 0,
        "The debt of \x03"
        "Anna Koivu\x06 can't grow past 65535: \x03"
        "565\x06 minutes are not lent!",
@@ -294,7 +178,7 @@ TEST(CounterLimits, NoOperationPushesACounterPast65535) {
       EXPECT_NE(bbs.capture.find(c.text), std::string::npos) << bbs.capture;
     }
     if (c.refused) {
-      for (const BankbookRecord &record : bankbookOf(bbs))
+      for (const BankbookRecord &record : bbs.bankbook())
         EXPECT_EQ(record.type(), bankbookSessionStart) << "a transaction was booked";
     }
   }

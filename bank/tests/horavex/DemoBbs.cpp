@@ -64,3 +64,12 @@ std::string DemoBbs::command(const std::vector<std::string> &words) const {
   EXPECT_EQ(code, 0);
   return output;
 }
+
+ScreenGrid DemoBbs::screenUpTo(const std::string &title) const {
+  std::size_t start = capture.find(title);
+  if (start == std::string::npos) {
+    ADD_FAILURE() << "no \"" << title << "\" in what the bank sent:\n" << capture;
+    return ScreenGrid();
+  }
+  return ScreenGrid(capture.substr(0, capture.find("Press [", start)));
+}

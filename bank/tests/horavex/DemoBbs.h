@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../ScreenGrid.h"
 #include "bank/AccountFields.h"
 #include "common/HostUserRecord.h"
 #include "common/UserFile.h"
@@ -58,6 +59,12 @@ public:
   std::string command(const std::vector<std::string> &words) const;
 
   static std::vector<std::uint8_t> readFile(const std::string &path) { return readFileBytes(path); }
+
+  // The bankbook's records.
+  std::vector<BankbookRecord> bankbook() const { return board_.bankbook(); }
+  // The caller's screen at the pause after the first screen with the title (a test failure and
+  // a blank screen when the title never came).
+  ScreenGrid screenUpTo(const std::string &title) const;
 
   std::string capture;
 

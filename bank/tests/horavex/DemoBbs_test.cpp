@@ -13,14 +13,6 @@
 
 namespace {
 
-std::vector<BankbookRecord> bankbookOf(const DemoBbs &bbs) {
-  std::vector<std::uint8_t> bytes = DemoBbs::readFile(bbs.path("Horavex.Bin"));
-  std::vector<BankbookRecord> records(bytes.size() / BankbookRecord::size);
-  for (std::size_t i = 0; i < records.size(); ++i)
-    std::memcpy(records[i].bytes(), bytes.data() + i * BankbookRecord::size, BankbookRecord::size);
-  return records;
-}
-
 class BankOnDemoBbs : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -45,7 +37,7 @@ TEST_F(BankOnDemoBbs, TransferLeavesTheAutomaticMessageForTheReceiver) {
   ASSERT_EQ(bbs_.runBank("Anna Koivu", "\\rTT30\\rMikko\\rAN\\rQ"), 0);
   EXPECT_EQ(bbs_.savedCounter(DemoBbs::anna, AccountCounter::timeBalance), 20);
   EXPECT_EQ(bbs_.savedCounter(DemoBbs::mikko, AccountCounter::timeBalance), 70);
-  std::vector<BankbookRecord> records = bankbookOf(bbs_);
+  std::vector<BankbookRecord> records = bbs_.bankbook();
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[1].type(), bankbookTransferTime);
   EXPECT_EQ(records[1].userName(), "Anna Koivu");
@@ -112,8 +104,8 @@ TEST_F(BankOnDemoBbs, SysopEditsAnAccountFromTheSysopMenu) {
   EXPECT_EQ(account.timeBorrowed(), 20);
   EXPECT_TRUE(account.timePaybackDate() == Date(20, 12, 126));
   // The edits leave no bankbook record: only the sysop's session start.
-  ASSERT_EQ(bankbookOf(bbs_).size(), 1u);
-  EXPECT_EQ(bankbookOf(bbs_)[0].userName(), "Sysop");
+  ASSERT_EQ(bbs_.bankbook().size(), 1u);
+  EXPECT_EQ(bbs_.bankbook()[0].userName(), "Sysop");
   // Anna's next CHECK run on the same day warns; her debt is due today.
   ASSERT_EQ(bbs_.runBank("Anna Koivu", "\\r", {"CHECK"}), 0);
   EXPECT_NE(bbs_.capture.find("should repay them \x12TODAY"), std::string::npos);
@@ -160,9 +152,7 @@ TEST_F(BankOnDemoBbs, ARelativeBbsFolderStillShowsTheHelpScreen) {
 TEST_F(BankOnDemoBbs, AccountListAndBankbookViewer) {
   // L with an empty search text and its pause, K with 1 day and its pause, quit.
   ASSERT_EQ(bbs_.runBank("Mikko Laine", "\\rL\\r\\rK1\\r\\rQ"), 0);
-  std::size_t listStart = bbs_.capture.find("List Accounts");
-  ASSERT_NE(listStart, std::string::npos);
-  ScreenGrid list(bbs_.capture.substr(0, bbs_.capture.find("Press [", listStart)));
+  ScreenGrid list = bbs_.screenUpTo("List Accounts");
   // The accounts with a balance (Liisa's was emptied), Mikko's own line marked; Mikko reads
   // dates day first.
   EXPECT_EQ(list.row(3).substr(0, 75),

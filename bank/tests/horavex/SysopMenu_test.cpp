@@ -15,10 +15,7 @@ class SysopMenu : public BankFixture {
 protected:
   void SetUp() override {
     BankFixture::SetUp();
-    addUser("Anna Berg", callerLevel, [](AccountFields &a) {
-      a.setTimeBalance(50);
-      a.setLastUsedDate(Date(5, 3, 94));
-    });
+    addAnnaBerg();
     addUser("Carl Dahl", 10, [](AccountFields &a) {
       for (int i = 0; i < accountCounterCount; ++i)
         a.setCounter(static_cast<AccountCounter>(i), static_cast<std::uint16_t>(i + 1));

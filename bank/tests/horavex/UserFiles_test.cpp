@@ -44,9 +44,7 @@ TEST_F(UserFilesOnDemoBbs, AShortUsersTxIsRebuiltFromTheUserFileBeforeTheBankLis
 
   // The intro screen, L with an empty search text, its pause, quit.
   ASSERT_EQ(bbs_.runBank("Anna Koivu", "\\rL\\r\\rQ"), 0);
-  std::size_t listStart = bbs_.capture.find("List Accounts");
-  ASSERT_NE(listStart, std::string::npos);
-  ScreenGrid list(bbs_.capture.substr(0, bbs_.capture.find("Press [", listStart)));
+  ScreenGrid list = bbs_.screenUpTo("List Accounts");
   // Every account with a balance, as the user file holds it.
   EXPECT_EQ(list.row(5).substr(0, 64),
             "Anna Koivu                               45    300      0      0");

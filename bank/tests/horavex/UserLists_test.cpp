@@ -31,10 +31,7 @@ class UserLists : public BankFixture {
 protected:
   void SetUp() override {
     BankFixture::SetUp();
-    addUser("Anna Berg", callerLevel, [](AccountFields &a) {
-      a.setTimeBalance(50);
-      a.setLastUsedDate(Date(5, 3, 94));
-    });
+    addAnnaBerg();
   }
   void viewBankbook(const std::string &keys) {
     host_.publish();
