@@ -94,18 +94,7 @@ TEST_F(WebGateway, ATabClosedInsideAPluginRunsItsHangUpHandlerAndStoresTheRecord
   ASSERT_TRUE(server_.waitForLog("hang-up probe: key A"));
   caller.hangUp();
   ASSERT_TRUE(server_.waitForLog("node 1 > node process ended with code 0")) << server_.log();
-
-  std::string log = server_.log();
-  std::size_t handler = log.find("hang-up probe: handler kind 7");
-  std::size_t exitEntry = log.find("hang-up probe: exit entry");
-  std::size_t loggedOff = log.find("Anna Koivu logged off");
-  ASSERT_NE(handler, std::string::npos) << log;
-  ASSERT_NE(exitEntry, std::string::npos) << log;
-  ASSERT_NE(loggedOff, std::string::npos) << log;
-  EXPECT_LT(handler, exitEntry);
-  EXPECT_LT(exitEntry, loggedOff);
-  EXPECT_EQ(log.find("hang-up probe: returned"), std::string::npos); // left by the early exit
-  EXPECT_EQ(user(anna).kbytesToday() & 0xFF, 77) << "the record the probe changed is stored";
+  expectProbeLeftEarly();
 }
 
 TEST_F(WebGateway, WebAndTelnetCallersShareTheNodesAndTheLimits) {

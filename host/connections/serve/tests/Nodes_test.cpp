@@ -87,12 +87,21 @@ class Nodes : public serve_test::ServerTest {
 protected:
   // A caller who has logged on and sees the main menu; null when that failed.
   std::unique_ptr<TelnetTestClient> logOn(const std::string &name) {
-    auto client = std::make_unique<TelnetTestClient>();
-    bool on = client->connect(server_.port()) && client->expect("Your name: ") &&
-              client->send(name + "\r") && client->expect("Password:") &&
-              client->send(std::string(password) + "\r") && client->expect("Your choice: ");
+    auto client = call();
+    bool on = ServerTest::logOn(*client, name);
     EXPECT_TRUE(on) << name << ": " << client->unread();
     return on ? std::move(client) : nullptr;
+  }
+
+  // The server on two nodes, Anna Koivu logged on at node 1 and Mikko Laine at node 2.
+  void annaAndMikkoOnTwoNodes(std::unique_ptr<TelnetTestClient> &anna,
+                              std::unique_ptr<TelnetTestClient> &mikko) {
+    ASSERT_NO_FATAL_FAILURE(start({"--nodes", "2"}));
+    anna = logOn("Anna Koivu");
+    ASSERT_TRUE(anna);
+    mikko = logOn("Mikko Laine");
+    ASSERT_TRUE(mikko);
+    ASSERT_TRUE(server_.waitForLog("node 2 > Mikko Laine logged on"));
   }
 
   // A folder of the caller's own machine.
@@ -204,12 +213,8 @@ bool transferIntoTheEditor(TelnetTestClient &client, const std::string &receiver
 }
 
 TEST_F(Nodes, TwoNodesWriteInTheEditorAtOnceAndBothMessagesArriveWhole) {
-  start({"--nodes", "2"});
-  auto anna = logOn("Anna Koivu");
-  ASSERT_TRUE(anna);
-  auto mikko = logOn("Mikko Laine");
-  ASSERT_TRUE(mikko);
-  ASSERT_TRUE(server_.waitForLog("node 2 > Mikko Laine logged on"));
+  std::unique_ptr<TelnetTestClient> anna, mikko;
+  ASSERT_NO_FATAL_FAILURE(annaAndMikkoOnTwoNodes(anna, mikko));
   ASSERT_TRUE(transferIntoTheEditor(*anna, "Mikko", "From node one")) << anna->unread();
   ASSERT_TRUE(transferIntoTheEditor(*mikko, "Anna", "From node two")) << mikko->unread();
   // Both are in the editor now, each with his own header.
@@ -347,12 +352,8 @@ bool nodeHeld(const std::string &bbs, int node) {
 }
 
 TEST_F(Nodes, AKilledServerLeavesNoNodeBehindAndStartedAgainUsesOnlyFreeNodes) {
-  start({"--nodes", "2"});
-  auto anna = logOn("Anna Koivu");
-  ASSERT_TRUE(anna);
-  auto mikko = logOn("Mikko Laine");
-  ASSERT_TRUE(mikko);
-  ASSERT_TRUE(server_.waitForLog("node 2 > Mikko Laine logged on"));
+  std::unique_ptr<TelnetTestClient> anna, mikko;
+  ASSERT_NO_FATAL_FAILURE(annaAndMikkoOnTwoNodes(anna, mikko));
   pid_t nodes[] = {nodeProcess(server_.log(), 1), nodeProcess(server_.log(), 2)};
   ASSERT_GT(nodes[0], 0) << server_.log();
   ASSERT_GT(nodes[1], 0) << server_.log();

@@ -70,6 +70,23 @@ protected:
     return record;
   }
 
+  // The hang-up probe (serve_hangup_probe) was left by the early exit of a call that hung up: its
+  // handler ran, then its exit entry, both before the log-off, and it never returned; the record
+  // it changed (kbytes today 77) is stored.
+  void expectProbeLeftEarly() {
+    std::string log = server_.log();
+    std::size_t handler = log.find("hang-up probe: handler kind 7");
+    std::size_t exitEntry = log.find("hang-up probe: exit entry");
+    std::size_t loggedOff = log.find("Anna Koivu logged off");
+    ASSERT_NE(handler, std::string::npos) << log;
+    ASSERT_NE(exitEntry, std::string::npos) << log;
+    ASSERT_NE(loggedOff, std::string::npos) << log;
+    EXPECT_LT(handler, exitEntry);
+    EXPECT_LT(exitEntry, loggedOff);
+    EXPECT_EQ(log.find("hang-up probe: returned"), std::string::npos);
+    EXPECT_EQ(user(anna).kbytesToday() & 0xFF, 77) << "the record the probe changed is stored";
+  }
+
   std::vector<CallerLogRecord> callerLog() {
     std::string bytes = readFile(server_.path("BINLOG.TX"));
     std::vector<CallerLogRecord> records;
