@@ -39,11 +39,6 @@ std::string readStream(std::FILE *stream) {
 void UtilityTest::SetUp() {
   ASSERT_FALSE(root_.empty());
   ASSERT_EQ(mkdir(path("BANK").c_str(), 0755), 0);
-  setenv("TALVENIX", "C:\\", 1);
-  setenv("HORAVEX", "C:\\BANK", 1);
-  unsetenv("TX");
-  unsetenv("RA");
-  ASSERT_EQ(chdir(root_.c_str()), 0);
   DataFile::setRetryWindows(10000, 20000);
 
   std::vector<std::uint8_t> config(configSize, 0);
@@ -65,10 +60,6 @@ void UtilityTest::TearDown() {
   }
   if (errors_ != nullptr) {
     std::fclose(errors_);
-  }
-  // The folder goes with the fixture: leave it first.
-  if (chdir("/tmp") != 0) {
-    ADD_FAILURE() << "chdir";
   }
 }
 
@@ -186,14 +177,7 @@ void UtilityTest::writeBankbook(const std::vector<BankbookRecord> &records) cons
 }
 
 std::vector<BankbookRecord> UtilityTest::readBankbook() const {
-  std::vector<std::uint8_t> bytes = readFile(bankbookPath());
-  std::vector<BankbookRecord> records;
-  for (std::size_t at = 0; at + BankbookRecord::size <= bytes.size(); at += BankbookRecord::size) {
-    BankbookRecord record;
-    std::memcpy(record.bytes(), bytes.data() + at, BankbookRecord::size);
-    records.push_back(record);
-  }
-  return records;
+  return bankbookRecords(bankbookPath());
 }
 
 int UtilityTest::run(const std::vector<std::string> &words) {

@@ -11,6 +11,7 @@
 #include "common/Date.h"
 #include "horautil/Console.h"
 #include "horautil/UtilityContext.h"
+#include "testkit/DemoBoard.h"
 #include "testkit/Environment.h"
 #include "testkit/TempFolder.h"
 
@@ -72,6 +73,12 @@ protected:
   TempFolder rootFolder_{"horautil"};
   std::string root_ = rootFolder_.path();
   DriveMapping drives_{root_};
+  // The programs' folders, and the run's working folder, for the test; put back after it.
+  ScopedVariable talvenix_{"TALVENIX", "C:\\"};
+  ScopedVariable horavex_{"HORAVEX", "C:\\BANK"};
+  ScopedVariable tx_{"TX"};
+  ScopedVariable ra_{"RA"};
+  WorkingFolder inRoot_{root_};
   Date today_;
   std::FILE *output_ = nullptr;
   std::FILE *errors_ = nullptr;
