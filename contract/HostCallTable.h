@@ -1,9 +1,9 @@
 #pragma once
 // The host-call table: entry k holds the host's function for service k. The numbers, names and
 // function types come from the one list of services, contract/HostServices.def; the stubs of
-// frame/HostServices.h, the host's table (host/services/ServiceTable) and the test host
-// (frame/testing) are made from it too. Integer widths are those of the host interface: 16-bit
-// int (int16_t) and 32-bit long (int32_t). Variadic services take a va_list in the table.
+// frame/HostServices.h and the host's table (host/services/ServiceTable, which the test host of
+// frame/testing uses too) are made from it too. Integer widths are those of the host interface:
+// 16-bit int (int16_t) and 32-bit long (int32_t). Variadic services take a va_list in the table.
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>

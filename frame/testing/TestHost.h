@@ -1,8 +1,10 @@
 #pragma once
-// An in-process host for unit tests of plug-in code. A test binary that links tvx_frame has the
-// frame's host-call table and data block; TestHost fills them with services that record what
-// the code sends and answer from scripted keys and settings, and empties them again when it is
-// destroyed. One TestHost at a time.
+// The in-process host of the plug-ins' unit tests: tvxhost's own Session (host/services) over a
+// scripted terminal (host/terminal/ScriptedTerminal) and an in-memory user base
+// (host/services/MemoryUserStore). A test binary that links tvx_frame has the frame's host-call
+// table and data block; TestHost fills them with the host's service table and the session's data,
+// as the module loader does for a module, and empties them again when it is destroyed. So plug-in
+// code answers, sends and ends here exactly as under `tvxhost run`. One TestHost at a time.
 //
 //   TestHost host;
 //   host.setKeys("30\r");
@@ -10,108 +12,121 @@
 //   drawBox(2, 7, 79, 12, 5, 2);
 //   EXPECT_EQ(host.output(), "\x05" "\x1b[7;2H" ...);
 //
-// output() holds the bytes as sent, with the calls that are not text written as the capture
-// codes of contract/CaptureCodes.h (also used by `tvxhost run --output`). The echo of HostInput
-// and the More prompt are the host's own output and are kept apart in hostOutput().
+// output() is the capture: the bytes as the plug-in sent them, the calls that are not text written
+// as the capture codes of contract/CaptureCodes.h, as `tvxhost run --output` writes them.
+// terminalOutput() is what the caller's terminal got: the plug-in's output translated for it
+// (UTF-8) and the host's own, the echo of HostInput and the prompts of yes/no and More.
 //
-// When the scripted keys run out, the host behaves as if the caller hung up: hungUp() becomes
-// true, the registered kind-7 handlers are called once, and input services give empty answers
-// (HostWaitKey the first key of its set, HostInput an empty line, HostAskYesNo the default).
-// Code run through runPlugin() is ended there at once through the frame's early exit, as the
-// real host does; code called directly gets the empty answers (and a program that keeps asking
-// for keys after that is stopped with a message).
+// When the scripted keys run out, the caller has hung up: hungUp() becomes true, output reaches
+// nobody any more and input services answer at once with empty answers (HostWaitKey the first
+// key of its set, HostInput an empty line, HostAskYesNo the default). Code run through
+// runPlugin() is ended there at once through the frame's early exit and the registered kind-7
+// handlers are called, as the real host does; code called directly gets the empty answers, and
+// endRun() does what the host does when the run entry has returned.
 #include "contract/HostCallTable.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+class Session;
+
+// The host's log as the session wrote it, line by line: the level (0 for an error, 1 for any
+// other) and the text.
+class TestHostLog {
+public:
+  using Line = std::pair<int16_t, std::string>;
+  explicit TestHostLog(int descriptor) : descriptor(descriptor) {}
+  size_t size() const { return lines().size(); }
+  bool empty() const { return lines().empty(); }
+  const Line &operator[](size_t i) const { return lines()[i]; }
+  const Line &back() const { return lines().back(); }
+  std::vector<Line>::const_iterator begin() const { return lines().begin(); }
+  std::vector<Line>::const_iterator end() const { return lines().end(); }
+  // Forgets the lines written so far.
+  void clear();
+
+private:
+  const std::vector<Line> &lines() const;
+  int descriptor;
+  mutable std::vector<Line> read;
+  mutable std::string partial;
+  mutable long offset = 0;
+};
+
 class TestHost {
+  struct Parts;
+  std::unique_ptr<Parts> parts;
+
 public:
   TestHost();
   ~TestHost();
   TestHost(const TestHost &) = delete;
   TestHost &operator=(const TestHost &) = delete;
 
-  // Runs the pluginMain linked into the test program as the host would: init entry, run entry
-  // with the words (the first one the module's path), exit entry. The run entry's answer.
+  // Runs the pluginMain linked into the test program as the host runs a module: init entry, run
+  // entry with the words (the first one the module's path), the end of the run as in endRun(),
+  // exit entry, and the caller's record is stored. The run entry's answer.
   int16_t runPlugin(const std::vector<std::string> &words);
+  // What the host does when a run entry has returned: the posts are stored, after a hang-up or
+  // time-out the kind-7 handlers are called (once), and the caller's record is stored with the
+  // writes the plug-in staged for it (as `tvxhost run` does after the module).
+  void endRun();
 
-  // Scripted keys, taken in order by every input service.
+  // Scripted keys (ScriptedTerminal's: "\w" holds the keys after it back from polls), taken in
+  // order by every input service.
   void setKeys(const std::string &keys);
-  size_t keysLeft() const { return keys.size() - keyPosition; }
-  bool hungUp() const { return hangUp; }
+  size_t keysLeft() const;
+  bool hungUp() const;
+  // The caller's line drops now (as when the keys run out at a read).
+  void hangUp();
 
-  const std::string &output() const { return sent; }
-  const std::string &hostOutput() const { return echoed; }
+  const std::string &output() const;
+  const std::string &terminalOutput() const;
   void clearOutput();
 
-  // The host data block: the current caller's record, today, record number, level rows,
-  // directories and configuration record.
-  std::array<uint8_t, 1331> userRecord{};
-  std::array<uint8_t, 2000> configRecord{};
-  std::vector<uint8_t> levelRows; // 28 bytes a row
+  // What the host lends the plug-in: the current caller's record, its number, the level rows,
+  // the directories and the configuration record (the session's own fields).
+  std::array<uint8_t, 1331> &userRecord;
+  std::array<uint8_t, 2000> &configRecord;
+  std::vector<uint8_t> &levelRows; // 28 bytes a row
+  int32_t &userNumber;
+  std::string &baseDirectory;
+  std::string &systemDirectory;
+  // The BBS folder on Linux, where HostShowFile finds the screen files (in Screens/ or the folder
+  // itself); the current folder at first.
+  std::string &bbsDirectory;
   void addLevel(uint16_t level, int16_t dailyKbytes);
   void setToday(int day, int month, int fullYear);
-  uint16_t userNumber = 0;
-  std::string baseDirectory = "C:\\";
-  std::string systemDirectory = "C:\\";
   // Writes the current values into the frame's data block (the constructor does it once).
   void publish();
 
-  // Other users, by record number, for HostReadUser and HostWriteUser.
-  std::vector<std::array<uint8_t, 1331>> users;
+  // The user base, by record number, for HostReadUser and HostWriteUser (the caller's stored
+  // record is number userNumber, when the test puts one there).
+  std::vector<std::array<uint8_t, 1331>> &users;
 
-  // Time: HostTimeLeft, HostAdjustTime, HostMaxTimeLeft.
-  int16_t timeLeft = 60;
-  int16_t maxTimeLeft = 120;
+  // Time: the minutes the caller may stay from now (60 at first) and the minutes to the next
+  // event, which the time left never passes (120 at first).
+  int16_t timeLeft() const;
+  void setTimeLeft(int minutes);
+  int16_t maxTimeLeft() const;
+  void setMaxTimeLeft(int minutes);
 
-  // Listings: with pageLength > 0, HostMoreCheck prompts as the host does after that many lines
-  // (Y, Enter or space go on, = goes on without prompting, N, S, ESC, Ctrl-C or Ctrl-K answer
-  // 0). HostStopCheck answers 1 once a scripted space, S, ESC, Ctrl-C or Ctrl-K is taken while
-  // the stop keys are on; Ctrl-S or P pause until the next key.
-  int pageLength = 0;
-  bool ripActive = false;
+  // Lines before the More prompt (0 at first: none), and whether the caller's terminal shows
+  // RIPscrip.
+  int &pageLength;
+  bool &ripActive;
 
   // What the code did.
-  std::vector<std::pair<int16_t, std::string>> logLines; // level, text
-  int userChangedCount = 0;
-  std::vector<std::string> shownFiles;
-  std::vector<std::pair<int16_t, std::string>> functionCalls; // HostRunFunction
-  int16_t functionResult = 0;
-  std::vector<std::pair<int16_t, HostEventHandler>> handlers;
-  std::vector<void *> handlerData;
-  std::string messageText; // HostSetMessageText
-  int32_t replyTo = 0;     // HostSetReplyTo
-  bool rawOutput = false;
-  bool paging = true;
-  bool stopKeys = false;
-  bool stopped = false;
-  bool nonStop = false; // "=" at the More prompt: no more prompts until HostResetLines
-  int linesSinceReset = 0;
+  TestHostLog logLines;
+  int userChangedCount() const;
+  bool rawOutput() const;
+  bool paging() const;
+  bool stopKeys() const;
 
-  // Services (installed in the table; public so the trampolines reach them).
-  int nextKey(); // -1 when none is left (and the caller is then hung up)
-  void send(const std::string &bytes) { sent += bytes; }
-  // The host's own output; after a hang-up it reaches nobody, as under tvxhost.
-  void echo(const std::string &bytes) {
-    if (!hangUp)
-      echoed += bytes;
-  }
-  void hangUpNow();
-
-private:
-  std::string sent;
-  std::string echoed;
-  std::string keys;
-  size_t keyPosition = 0;
-  bool hangUp = false;
-  bool earlyExitTaken = false;
-  long keysAfterHangUp = 0;
-  std::array<uint8_t, 3> today{};
-  std::array<std::string, 8> formatBuffers; // like the host: a few results stay valid at once
-  size_t nextFormatBuffer = 0;
-  friend struct TestHostServices;
+  // The session itself, for what the adapter does not name.
+  Session &session();
 };

@@ -77,7 +77,7 @@ TEST(Module, ConstructorsRunAfterTheTableIsFilledAndUseTheHost) {
   EXPECT_FALSE(laterGreeter.built());
   {
     TestHost host;
-    host.timeLeft = 42;
+    host.setTimeLeft(42);
     tvxPluginHeader.initEntry();
     EXPECT_TRUE(greeter.built());
     EXPECT_TRUE(laterGreeter.built());
@@ -132,22 +132,27 @@ TEST(Module, EarlyExitsEndTheRunEntryWithZeroOrMinusOne) {
 }
 
 TEST(Module, TheTestHostEndsAPlugInWhoseKeysRunOut) {
-  TestHost host;
+  // A wrong key, then the caller hangs up; or the key the plug-in waits for. Each is a call of
+  // its own: after a hang-up the host's session is over.
+  const struct {
+    const char *keys;
+    bool hangsUp;
+  } cases[] = {{"x", true}, {"n", false}};
   mainMode = MainMode::WaitForKey;
-  reachedAfterKey = false;
-  host.setKeys("x");
-  EXPECT_EQ(host.runPlugin({"C:\\TEST.SO"}), 0);
-  EXPECT_TRUE(host.hungUp());
-  EXPECT_FALSE(reachedAfterKey);
-  // Init and exit entries ran around it.
-  EXPECT_EQ(host.output(), "[ctor A 60][ctor B][dtor B][dtor A]");
-
-  host.clearOutput();
-  host.setKeys("n");
-  EXPECT_EQ(host.runPlugin({"C:\\TEST.SO"}), 0);
-  EXPECT_TRUE(reachedAfterKey);
-  EXPECT_FALSE(host.hungUp());
-  EXPECT_EQ(host.output(), "[ctor A 60][ctor B][dtor B][dtor A]");
+  for (const auto &c : cases) {
+    TestHost host;
+    reachedAfterKey = false;
+    host.setKeys(c.keys);
+    EXPECT_EQ(host.runPlugin({"C:\\TEST.SO"}), 0) << c.keys;
+    EXPECT_EQ(host.hungUp(), c.hangsUp) << c.keys;
+    EXPECT_EQ(reachedAfterKey, !c.hangsUp) << c.keys;
+    // Init and exit entries ran around it (the exit entry's output after a hang-up reaches
+    // nobody, as under tvxhost).
+    EXPECT_EQ(host.output(),
+              c.hangsUp ? "[ctor A 60][ctor B]" : "[ctor A 60][ctor B][dtor B][dtor A]")
+        << c.keys;
+    EXPECT_FALSE(greeter.built()) << c.keys; // the exit entry ran
+  }
 }
 
 TEST(Module, HostDataAccessorsReadTheBlock) {

@@ -1,5 +1,6 @@
-// The test host of the plug-ins' unit tests: scripted keys, the hang-up when they run out, and
-// the output calls recorded as capture codes.
+// The test host of the plug-ins' unit tests: scripted keys, the hang-up when they run out, the
+// kind-7 handlers the host calls when the run has ended so, and the output calls recorded as
+// capture codes.
 #include "contract/CaptureCodes.h"
 #include "frame/HostServices.h"
 #include "frame/testing/TestHost.h"
@@ -27,17 +28,26 @@ TEST(TestHost, ScriptedKeysThenHangUp) {
   char buffer[8];
   EXPECT_EQ(HostInput(buffer, 5, HostCall::inputDigits), 2);
   EXPECT_STREQ(buffer, "30");
-  EXPECT_EQ(host.hostOutput(), "30");
+  EXPECT_EQ(host.terminalOutput(), "30");
   EXPECT_FALSE(host.hungUp());
   handlerCalls = 0;
   EXPECT_EQ(HostWaitKey("YN"), 'Y');
   EXPECT_TRUE(host.hungUp());
-  EXPECT_EQ(handlerCalls, 1);
-  EXPECT_EQ(handlerSeen, &marker);
   EXPECT_EQ(HostInput(buffer, 5, 0), 0);
   EXPECT_STREQ(buffer, "");
   EXPECT_EQ(HostAskYesNo(0), 0);
+  // The host calls the handlers once the run has ended, once.
+  EXPECT_EQ(handlerCalls, 0);
+  host.endRun();
   EXPECT_EQ(handlerCalls, 1);
+  EXPECT_EQ(handlerSeen, &marker);
+  host.endRun();
+  EXPECT_EQ(handlerCalls, 1);
+  // After the hang-up nothing reaches the caller.
+  host.clearOutput();
+  HostPrintf("gone");
+  EXPECT_EQ(host.output(), "");
+  EXPECT_EQ(host.terminalOutput(), "");
 }
 
 TEST(TestHost, RecordsOutputCallsAsCaptureCodes) {

@@ -77,8 +77,6 @@ void ModuleLoader::unload() {
   moduleHeader = nullptr;
 }
 
-namespace {
-
 void fillDataBlock(HostDataBlock &block, Session &session) {
   block.userRecord = reinterpret_cast<uintptr_t>(session.userRecord.data());
   block.today = reinterpret_cast<uintptr_t>(session.today.data());
@@ -93,22 +91,16 @@ void fillDataBlock(HostDataBlock &block, Session &session) {
   std::memset(block.reserved2, 0, sizeof block.reserved2);
 }
 
-} // namespace
+void connectModule(PluginHeader &header, Session &session) {
+  ServiceTable::fill(header.hostCalls);
+  fillDataBlock(*header.hostData, session);
+  header.hostWord = static_cast<uint16_t>(session.node);
+}
 
-ModuleRun runModule(Session &session, const std::string &linuxPath,
-                    const std::vector<std::string> &words) {
+ModuleRun runConnectedModule(Session &session, PluginHeader &header,
+                             const std::vector<std::string> &words) {
   ModuleRun outcome;
-  ModuleLoader loader;
-  if (!loader.load(linuxPath)) {
-    outcome.error = loader.error();
-    return outcome;
-  }
   outcome.loaded = true;
-  PluginHeader *header = loader.header();
-  ServiceTable::fill(header->hostCalls);
-  fillDataBlock(*header->hostData, session);
-  header->hostWord = static_cast<uint16_t>(session.node);
-
   std::vector<std::string> copies = words;
   std::vector<char *> pointers;
   for (std::string &word : copies)
@@ -116,23 +108,40 @@ ModuleRun runModule(Session &session, const std::string &linuxPath,
   pointers.push_back(nullptr);
 
   session.dropStaleStagedWrites();
-  ServiceTable::activate(&session, header);
-  header->initEntry();
+  ServiceTable::activate(&session, &header);
+  header.initEntry();
   if (session.ended() == SessionEnd::None)
-    outcome.result = header->runEntry(static_cast<int16_t>(copies.size()), pointers.data());
+    outcome.result = header.runEntry(static_cast<int16_t>(copies.size()), pointers.data());
+  endModuleRun(session);
+  outcome.end = session.ended();
+  header.exitEntry();
+  ServiceTable::activate(nullptr, nullptr);
+  session.endPosts(true); // what the exit entry or the handlers posted
+  // What the host writes next goes to the caller after what the plug-in sent.
+  session.flushOutput();
+  return outcome;
+}
+
+void endModuleRun(Session &session) {
   // Posts still in a batch are stored when the plug-in returned, dropped when a hang-up or the
   // time limit ended it in the middle (a reply packet half imported leaves the base as it was).
   session.endPosts(session.ended() == SessionEnd::None);
   // From here on no service leaves through the early exit: the run entry is over.
   ServiceTable::activate(&session, nullptr);
-  outcome.end = session.ended();
-  if (outcome.end != SessionEnd::None)
+  if (session.ended() != SessionEnd::None)
     session.fireEvent(HostCall::eventSessionEnd);
-  header->exitEntry();
-  ServiceTable::activate(nullptr, nullptr);
+}
+
+ModuleRun runModule(Session &session, const std::string &linuxPath,
+                    const std::vector<std::string> &words) {
+  ModuleLoader loader;
+  if (!loader.load(linuxPath)) {
+    ModuleRun refused;
+    refused.error = loader.error();
+    return refused;
+  }
+  connectModule(*loader.header(), session);
+  ModuleRun outcome = runConnectedModule(session, *loader.header(), words);
   loader.unload();
-  session.endPosts(true); // what the exit entry or the handlers posted
-  // What the host writes next goes to the caller after what the plug-in sent.
-  session.flushOutput();
   return outcome;
 }

@@ -48,3 +48,18 @@ struct ModuleRun {
 // kind 7, the exit entry, and unloads it. The caller saves the user record afterwards.
 ModuleRun runModule(Session &session, const std::string &linuxPath,
                     const std::vector<std::string> &words);
+
+// The steps of runModule, for a module that is loaded already or linked into the program (the
+// in-process test host of frame/testing runs the plug-in code of a test binary so).
+// Fills the module's host-call table and data block from the session and writes the node number
+// over "TX".
+void connectModule(PluginHeader &header, Session &session);
+// The data block's part of it: what the session lends the module, where it lies now.
+void fillDataBlock(HostDataBlock &block, Session &session);
+// Runs a connected module: init entry, run entry with the words, endModuleRun, exit entry.
+ModuleRun runConnectedModule(Session &session, PluginHeader &header,
+                             const std::vector<std::string> &words);
+// What the host does when the run entry has returned: the posts of the run are stored (dropped
+// when a hang-up or the time limit ended it), no service leaves through the early exit any more,
+// and after a hang-up or time-out the handlers of event kind 7 are called.
+void endModuleRun(Session &session);

@@ -86,6 +86,10 @@ public:
   // Sends the held output (and the capture's) now.
   void flushOutput();
   int userChangedCount() const { return userChanges; }
+  // The switches the plug-in set: raw output, paging (More prompts), stop keys.
+  bool rawOutputOn() const { return rawMode; }
+  bool pagingOn() const { return paging; }
+  bool stopKeysActive() const { return stopKeys; }
 
   // Host output that is not the plug-in's (prompts of the host, menus of host-bbs).
   void hostText(const std::string &bytes) { send(bytes, false); }

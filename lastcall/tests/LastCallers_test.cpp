@@ -120,17 +120,22 @@ TEST_F(LastCallersTest, FiltersAndCountWordsChooseTheRows) {
 
 TEST_F(LastCallersTest, EmptyShortAndSingleRecordLogs) {
   TestHost host;
+  // Each list ends with the pause for Enter; the caller presses it and stays on line.
   writeLog({});
+  host.setKeys("\r");
   EXPECT_EQ(run(host, {}), header + footer);
   host.clearOutput();
   writeLog({}, 150);
+  host.setKeys("\r");
   EXPECT_EQ(run(host, {}), header + footer);
   host.clearOutput();
   // A short last record is not read: the index names the last whole record.
   writeLog({{"Only One", 9, 12, 1999, 0, 0, 0, 0, -1, 1200}}, 199);
+  host.setKeys("\r");
   EXPECT_EQ(run(host, {}),
             header + row("Only One", "09 Dec", "00:00 \x07-\x01 00:00", 0, " -1", " 1200") +
                 footer);
+  EXPECT_FALSE(host.hungUp());
 }
 
 TEST_F(LastCallersTest, MissingLogShowsNothing) {
@@ -161,7 +166,7 @@ TEST_F(LastCallersTest, StopKeyAndMorePromptEndTheTableWithoutFooter) {
     host.setKeys("S");
     std::string out = run(host, {});
     EXPECT_EQ(out, header); // the stop key was waiting before the first row
-    EXPECT_TRUE(host.stopKeys);
+    EXPECT_TRUE(host.stopKeys());
   }
   {
     // A page of 5 lines: the header's three checks and two rows, then the caller says N.

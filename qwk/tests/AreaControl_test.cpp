@@ -45,7 +45,10 @@ protected:
     folder.write("BBS/QWK_WORK/TALVDEMO.MSG", replies);
     if (!toDoor.empty())
       folder.write("BBS/QWK_WORK/todoor.ext", toDoor);
+    // The caller presses Enter at the pause that ends the import.
+    host.setKeys("\r");
     ReplyImport::run(door);
+    EXPECT_FALSE(host.hungUp());
   }
   bool shown(const std::string &text) const {
     return host.output().find(text) != std::string::npos;

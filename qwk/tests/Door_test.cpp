@@ -77,6 +77,7 @@ protected:
     Door door;
     door.run(static_cast<int>(pointers.size()), pointers.data());
     EXPECT_EQ(base.waitKeyRefusals, 0) << "the keys ran out";
+    EXPECT_FALSE(host.hungUp()) << "the keys ran out at a pause";
   }
   std::vector<int16_t> functions() const {
     std::vector<int16_t> numbers;
@@ -126,7 +127,7 @@ TEST_F(DoorTest, TheFirstLetterOfTheFirstWordSelectsTheMode) {
     base.functionCalls.clear();
     base.setLastRead.clear();
     host.clearOutput();
-    run({word}, "");
+    run({word}, "\r"); // Enter at the pause after the download
     EXPECT_EQ(functions(), (std::vector<int16_t>{7, 32})) << word;
     EXPECT_FALSE(shown("Make Your Choice")) << word;
     EXPECT_EQ(base.setLastRead, (std::vector<std::pair<int, int32_t>>{{1, 1002}})) << word;
@@ -146,7 +147,7 @@ TEST_F(DoorTest, TheFirstLetterOfTheFirstWordSelectsTheMode) {
 
 TEST_F(DoorTest, DownloadModeWithoutAnArchiveEndsWithoutDownload) {
   packWorks = false;
-  run({"D"}, "");
+  run({"D"}, "\r"); // Enter at the pause after the error
   EXPECT_EQ(functions(), (std::vector<int16_t>{7}));
   EXPECT_TRUE(base.setLastRead.empty());
   EXPECT_TRUE(shown("\x01"
@@ -180,7 +181,7 @@ TEST_F(DoorTest, TheBuildPacksEveryPacketFileFromTheWorkDirectory) {
 }
 
 TEST_F(DoorTest, ADownloadAfterTheBuildMovesThePointersAtTheEnd) {
-  run({}, "P\rX");
+  run({}, "P\r\rX"); // build, download it, Enter at the pause after the download
   EXPECT_EQ(functions(), (std::vector<int16_t>{7, 32}));
   EXPECT_EQ(base.setLastRead, (std::vector<std::pair<int, int32_t>>{{1, 1002}}));
   EXPECT_TRUE(shown("Yes\x07\n\nStarting download..."));
@@ -203,7 +204,7 @@ TEST_F(DoorTest, TheTransferLogDecidesTheDownload) {
     logByte = c.logByte;
     base.setLastRead.clear();
     host.clearOutput();
-    run({}, "PND X");
+    run({}, "PND\r X"); // Enter at the pause that follows the download (the menu ignores it)
     EXPECT_EQ(!base.setLastRead.empty(), c.moved) << int(c.logByte);
     EXPECT_TRUE(shown(c.text)) << int(c.logByte);
   }
@@ -211,7 +212,7 @@ TEST_F(DoorTest, TheTransferLogDecidesTheDownload) {
 }
 
 TEST_F(DoorTest, KillThenDownloadFindsNoPacket) {
-  run({}, "PNKDX");
+  run({}, "PNKD\rX"); // Enter at the pause after "no packet"
   EXPECT_TRUE(shown("D" + noPacket));
   EXPECT_EQ(functions(), (std::vector<int16_t>{7}));
 }
@@ -290,7 +291,7 @@ TEST_F(DoorTest, ConfigurationMenuAsksTheHostToSelectAreas) {
 TEST_F(DoorTest, UploadModeImportsWithoutMenu) {
   host.userRecord[0x3A1] = 2; // ARJ, yet a zip upload is unpacked as zip
   uploadsReply("SYSOP", "Thanks", "Thank you\xE3");
-  run({"u"}, "");
+  run({"u"}, "\r"); // Enter at the pause that ends the import
   EXPECT_FALSE(shown("Make Your Choice"));
   // 61: the post that follows skips a reply its area already holds.
   EXPECT_EQ(functions(), (std::vector<int16_t>{33, 7, 61}));
@@ -314,19 +315,19 @@ TEST_F(DoorTest, AResetAfterADownloadKeepsItsPointer) {
   base.select(2);
   host.userRecord[0x3A2] = 1; // QWKE: RESET is announced
   uploadsReply("TALVENIX", "RESET", "1\xE3");
-  run({}, "P\rUX");
+  run({}, "P\r\rU\rX"); // Enter at the pauses after the download and the import
   EXPECT_EQ(base.setLastRead, (std::vector<std::pair<int, int32_t>>{{1, 1}, {2, 1001}}));
 }
 
 TEST_F(DoorTest, UploadsThatAreMissingOrUnknownAreReported) {
-  run({"U"}, "");
+  run({"U"}, "\r"); // Enter at the pause after the message
   EXPECT_TRUE(shown("\n\n\x01No valid mail packet has been received!\x07\n\nPress [\x03"
                     "Enter\x07] to continue.\t"));
   EXPECT_FALSE(shown("Unpacking reply packet"));
 
   uploadBytes = "garbage";
   host.clearOutput();
-  run({"U"}, "");
+  run({"U"}, "\r");
   EXPECT_TRUE(shown("\n\x06Unknown archive type!\n\n\x07Press [\x03"
                     "Enter\x07] to continue.\t"));
   EXPECT_EQ(host.logLines.back().second, "QWK: Unknown archive type uploaded");
@@ -336,7 +337,7 @@ TEST_F(DoorTest, UploadsThatAreMissingOrUnknownAreReported) {
 }
 
 TEST_F(DoorTest, AnUploadRemovesAPacketBuiltBefore) {
-  run({}, "PNUDX");
+  run({}, "PNU\rD\rX"); // Enter at the pauses after the upload and "no packet"
   EXPECT_TRUE(shown("D" + noPacket));
   EXPECT_EQ(functions(), (std::vector<int16_t>{7, 33}));
 }
@@ -347,12 +348,11 @@ TEST_F(DoorTest, TheSessionEndHandlerRemovesTheWorkDirectory) {
   std::vector<std::string> storage = {"MAILPACK", "X"};
   char *words[] = {storage[0].data(), storage[1].data()};
   door.run(2, words);
-  ASSERT_EQ(host.handlers.size(), 1u);
-  EXPECT_EQ(host.handlers[0].first, 7);
-  EXPECT_EQ(host.handlerData[0], &door);
+  host.hangUp();
   std::filesystem::create_directories(folder.path("BBS/QWK_WORK"));
   folder.write("BBS/QWK_WORK/LEFT.DAT", "x");
-  EXPECT_EQ(host.handlers[0].second(host.handlerData[0]), 1);
+  // The host calls the door's kind-7 handler when the run has ended with the hang-up.
+  host.endRun();
   EXPECT_FALSE(folder.exists("BBS/QWK_WORK"));
 }
 

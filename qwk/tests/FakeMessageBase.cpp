@@ -140,11 +140,18 @@ int16_t messageField(const uint8_t *buffer, int16_t field, char *text, int16_t m
   return 0;
 }
 
+void setMessageText(const char *text) {
+  base->pendingText = text != nullptr ? text : "";
+}
+
+void setReplyTo(int32_t number) {
+  base->replyTo = number;
+}
+
 int16_t postMessage(const char *from, const char *to, const char *subject, int16_t area,
                     int16_t isPrivate) {
-  base->posts.push_back(
-      {from, to, subject, base->host.messageText, area, isPrivate, base->host.replyTo});
-  base->host.replyTo = 0;
+  base->posts.push_back({from, to, subject, base->pendingText, area, isPrivate, base->replyTo});
+  base->replyTo = 0;
   return base->postResult;
 }
 
@@ -198,6 +205,8 @@ FakeMessageBase::FakeMessageBase(TestHost &testHost) : host(testHost) {
   install<FirstMessage>(tvxHostCallTable, &firstMessage);
   install<NextMessage>(tvxHostCallTable, &nextMessage);
   install<MessageText>(tvxHostCallTable, &messageText);
+  install<SetMessageText>(tvxHostCallTable, &setMessageText);
+  install<SetReplyTo>(tvxHostCallTable, &setReplyTo);
   install<PostMessage>(tvxHostCallTable, &postMessage);
   install<MessageField>(tvxHostCallTable, &messageField);
   install<RunFunction>(tvxHostCallTable, &runFunction);

@@ -56,6 +56,8 @@ public:
   std::map<int, int32_t> lastRead;                  // by area, for the current caller
   std::vector<std::pair<int, int32_t>> setLastRead; // HostSetLastRead calls in order
   std::vector<FakePost> posts;
+  std::string pendingText; // HostSetMessageText
+  int32_t replyTo = 0;     // HostSetReplyTo
   int16_t postResult = 0;
   std::vector<std::pair<int16_t, std::string>> functionCalls;
   // Called for HostRunFunction; its answer is the service's answer.

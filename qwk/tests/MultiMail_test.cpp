@@ -86,7 +86,9 @@ protected:
     char path[] = "MAILPACK";
     char *words[] = {path, word.data()};
     Door door;
+    host.setKeys("\r"); // Enter at the pause that ends the mode
     door.run(2, words);
+    EXPECT_FALSE(host.hungUp());
   }
 
   void writeReaderSettings() {

@@ -15,8 +15,18 @@ const std::string tableHead = std::string("\n\x0c\n\x07") +
                               "\x03  Message Area                        Total   New   To You\n" +
                               "\x07" + std::string(60, '\xC4') + "\n";
 
+// A step of the spinner; the scan then asks the host to send what it has (HostPutChar(-1)),
+// which leaves no byte in the capture: flushes counts those requests.
 std::string spinner(char c) {
-  return std::string("\x08") + c + "\xFF";
+  return std::string("\x08") + c;
+}
+
+int flushes = 0;
+HostCall::PutCharFunction *hostPutChar = nullptr;
+void countingPutChar(int16_t character) {
+  if (character < 0)
+    ++flushes;
+  hostPutChar(character);
 }
 
 std::string areaLine(const std::string &name, int total) {
@@ -37,6 +47,9 @@ protected:
     std::filesystem::create_directories(folder.path("BBS/QWK_WORK"));
     std::strcpy(reinterpret_cast<char *>(host.userRecord.data() + 4), "John Doe");
     settings.applyDefaults();
+    flushes = 0;
+    hostPutChar = HostCall::entry<HostCall::PutChar>(tvxHostCallTable);
+    HostCall::install<HostCall::PutChar>(tvxHostCallTable, &countingPutChar);
   }
   bool run() { return scan.run(work.c_str(), settings, 7, false); }
   std::string messages() { return folder.read("BBS/QWK_WORK/MESSAGES.DAT"); }
@@ -69,6 +82,7 @@ TEST_F(PacketScanTest, WritesBlocksIndexesAndTheTableOfCounts) {
   EXPECT_EQ(host.output(), tableHead + areaLine("General", 3) + spinner('|') + spinner('/') +
                                spinner('-') + "\x08\x07    3  \x01    1\n" + areaLine("Quiet", 1) +
                                "\x08\x07    0      0\n");
+  EXPECT_EQ(flushes, 3); // each step of the spinner is sent at once
 
   std::string file = messages();
   ASSERT_EQ(file.size(), 128u * 7); // producer, 2 + 3 + 1 blocks

@@ -22,6 +22,13 @@ protected:
     base.addArea(1, "General");
   }
   void upload(const std::string &bytes) { folder.write("BBS/QWK_WORK/TALVDEMO.MSG", bytes); }
+  // The import, with the caller pressing Enter at the pause that ends it (the host waits for it
+  // at the tab of the text).
+  void import() {
+    host.setKeys("\r");
+    ReplyImport::run(door);
+    EXPECT_FALSE(host.hungUp());
+  }
 };
 
 TEST_F(ReplyImportTest, PostsARepliesWithTheirTextsAndReportsEach) {
@@ -30,7 +37,7 @@ TEST_F(ReplyImportTest, PostsARepliesWithTheirTextsAndReportsEach) {
   second.subject = "  Spaced  ";
   second.body = "Line one\xE3Line two\xE3" + std::string(200, ' ');
   upload(replyFile("talvdemo", {Reply(), second}));
-  ReplyImport::run(door);
+  import();
   ASSERT_EQ(base.posts.size(), 2u);
   EXPECT_EQ(base.posts[0].from, "John Doe");
   EXPECT_EQ(base.posts[0].to, "All");
@@ -54,7 +61,7 @@ TEST_F(ReplyImportTest, AnotherSenderIsReplacedByTheCaller) {
   Reply forged;
   forged.from = "THE SYSOP";
   upload(replyFile("TALVDEMO", {forged}));
-  ReplyImport::run(door);
+  import();
   ASSERT_EQ(base.posts.size(), 1u);
   EXPECT_EQ(base.posts[0].from, "John Doe");
 }
@@ -68,7 +75,7 @@ TEST_F(ReplyImportTest, SkipsUnknownAreasAreasWithoutWriteAccessAndControlMessag
   control.to = "talvenix";
   control.subject = "CONFIG"; // a control message the door does not know
   upload(replyFile("TALVDEMO", {zero, unknown, readOnly, control, good}));
-  ReplyImport::run(door);
+  import();
   ASSERT_EQ(base.posts.size(), 1u);
   EXPECT_EQ(host.output(),
             unpacking + "\x06Msg #\x03" + "1  \x06 : \x01Unknown area 0!\n" + "\x06Msg #\x03" +
@@ -96,7 +103,7 @@ TEST_F(ReplyImportTest, PrivateFlagFollowsTheAreaKindAndTheStatus) {
     base.posts.clear();
     host.clearOutput();
     host.logLines.clear();
-    ReplyImport::run(door);
+    import();
     ASSERT_EQ(base.posts.size(), 1u);
     EXPECT_EQ(base.posts[0].isPrivate, c.isPrivate) << int(c.kind) << c.status;
     bool shown = host.output().find("General\x07) (\x02PVT\x07)\n") != std::string::npos;
@@ -113,7 +120,7 @@ TEST_F(ReplyImportTest, ABlockCountOutOfRangeEndsTheImportQuietly) {
     upload(replyFile("TALVDEMO", {Reply(), empty, Reply()}));
     base.posts.clear();
     host.clearOutput();
-    ReplyImport::run(door);
+    import();
     EXPECT_EQ(base.posts.size(), 1u) << blocks;
     EXPECT_EQ(host.output().substr(host.output().size() - pressEnter.size()), pressEnter);
   }
@@ -123,7 +130,7 @@ TEST_F(ReplyImportTest, AScrambledHeaderEndsTheImportAndKeepsEarlierPosts) {
   std::string file = replyFile("TALVDEMO", {Reply(), Reply(), Reply()});
   file[128 * 5 + 18] = '.'; // the third header's time
   upload(file);
-  ReplyImport::run(door);
+  import();
   EXPECT_EQ(base.posts.size(), 2u);
   EXPECT_NE(host.output().find("\x01"
                                "Bad reply packet!\n" +
@@ -136,7 +143,7 @@ TEST_F(ReplyImportTest, AScrambledHeaderEndsTheImportAndKeepsEarlierPosts) {
 
 TEST_F(ReplyImportTest, AWrongOrMissingPacketIsRefused) {
   upload(replyFile("OTHERBBS", {Reply()}));
-  ReplyImport::run(door);
+  import();
   EXPECT_TRUE(base.posts.empty());
   EXPECT_EQ(host.output(), unpacking + "\x01Invalid mail packet!\n\n\x07Press [\x03"
                                        "Enter\x07] to continue.\t");
@@ -145,12 +152,12 @@ TEST_F(ReplyImportTest, AWrongOrMissingPacketIsRefused) {
 
   upload("TALV");
   host.clearOutput();
-  ReplyImport::run(door);
+  import();
   EXPECT_NE(host.output().find("Invalid mail packet!"), std::string::npos);
 
   std::filesystem::remove(folder.path("BBS/QWK_WORK/TALVDEMO.MSG"));
   host.clearOutput();
-  ReplyImport::run(door);
+  import();
   EXPECT_EQ(host.output(), unpacking + "\x01Mail packet not found!\n\n\x07Press [\x03"
                                        "Enter\x07] to continue.\t");
 }
@@ -158,7 +165,7 @@ TEST_F(ReplyImportTest, AWrongOrMissingPacketIsRefused) {
 TEST_F(ReplyImportTest, AFailedPostIsReportedNotCounted) {
   base.postResult = -1;
   upload(replyFile("TALVDEMO", {Reply()}));
-  ReplyImport::run(door);
+  import();
   EXPECT_NE(host.output().find("\x01"
                                "Could not post the message to 'All' in area 1!\n"),
             std::string::npos);
@@ -201,7 +208,7 @@ TEST_F(ReplyImportTest, TheReferenceNumberBecomesTheReplyTo) {
     replies.push_back(reply);
   }
   upload(replyFile("TALVDEMO", replies));
-  ReplyImport::run(door);
+  import();
   ASSERT_EQ(base.posts.size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(base.posts[i].replyTo, cases[i].replyTo) << "'" << cases[i].reference << "'";
@@ -220,7 +227,7 @@ TEST_F(ReplyImportTest, LongValuesOfTheHeadLinesArePostedWithQwke) {
     door.settings.setQwke(qwke);
     base.posts.clear();
     upload(replyFile("TALVDEMO", {reply}));
-    ReplyImport::run(door);
+    import();
     ASSERT_EQ(base.posts.size(), 1u);
     if (qwke) {
       EXPECT_EQ(base.posts[0].to, "Bartholomew Fitzgerald-montgomery Junior");

@@ -1,7 +1,8 @@
-// The in-process test host of plug-in unit tests against the real host session: the same
-// scripted keys through the same input services must give the same answers, and the caller must
-// see the same prompts and echo. A plug-in test that passes on the test host then holds under
-// tvxhost as well.
+// The in-process test host of plug-in unit tests is a host session over scripted keys: the same
+// keys through the plug-in's stubs (the frame's table as the test host fills it) must give the
+// answers and the screen of a session called directly. So the adapter hides nothing of the
+// session (keys, echo, prompts, hang-up), and a plug-in test that passes on the test host holds
+// under tvxhost as well.
 #include "frame/HostServices.h"
 #include "frame/testing/TestHost.h"
 #include "host/services/MemoryUserStore.h"
@@ -136,19 +137,6 @@ struct Outcome {
   std::string shown; // what the caller's terminal got
 };
 
-// What the caller's terminal shows for host output: the bytes through a session's terminal
-// output (colour codes, CP437 and line ends translated as for every caller).
-std::string onTerminal(const std::string &hostOutput) {
-  MemoryUserStore users;
-  ManualClock clock;
-  Palette palette;
-  ScriptedTerminal terminal("");
-  Session session(terminal, users, clock, palette, CharacterSet::Utf8);
-  session.hostText(hostOutput);
-  session.flushOutput();
-  return terminal.written();
-}
-
 Outcome onTestHost(const Case &c) {
   TestHost host;
   host.setKeys(c.keys);
@@ -168,7 +156,7 @@ Outcome onTestHost(const Case &c) {
   };
   Outcome outcome;
   outcome.answers = c.steps(s);
-  outcome.shown = onTerminal(host.hostOutput());
+  outcome.shown = host.terminalOutput();
   return outcome;
 }
 

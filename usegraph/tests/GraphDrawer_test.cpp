@@ -85,7 +85,7 @@ TEST(GraphDrawerTest, TextChartRowsFollowTheScale) {
        at = out.find("\x07\xba\n", at + 1))
     ++rows;
   EXPECT_EQ(rows, 17u); // 16 rows and the label line
-  EXPECT_TRUE(host.paging);
+  EXPECT_TRUE(host.paging());
 }
 
 TEST(GraphDrawerTest, ZeroValuesLeaveEveryCellEmptyOnTheSmallestScale) {
@@ -138,17 +138,19 @@ TEST(GraphDrawerTest, RipScaleOfALargeValueIsTheValueItself) {
 TEST(GraphDrawerTest, RipCallerGetsTheSceneRawThenTheChartAndTheReset) {
   TestHost host;
   host.ripActive = true;
+  host.setKeys("\r"); // Enter at the pause after the chart
   GraphRequest request = speedRequest({15, 37});
   drawGraph(request);
+  EXPECT_FALSE(host.hungUp());
   const std::string &out = host.output();
   std::string scene = ripScene(request);
   ASSERT_EQ(out.substr(0, scene.size()), scene);
   EXPECT_EQ(out.substr(scene.size(), 3), "\n\x0c\x06");
   std::string end = "\n\x07Press \x03[Enter]\x07 to continue.\t\n!|1K|*\n";
   EXPECT_EQ(out.substr(out.size() - end.size()), end);
-  EXPECT_FALSE(host.rawOutput); // raw output is off again
-  EXPECT_TRUE(host.paging);     // paging back on after the chart
-  EXPECT_TRUE(host.stopKeys);
+  EXPECT_FALSE(host.rawOutput()); // raw output is off again
+  EXPECT_TRUE(host.paging());     // paging back on after the chart
+  EXPECT_TRUE(host.stopKeys());
 }
 
 // A stop check that reports the stop key from its nth call on.
@@ -174,7 +176,7 @@ TEST(GraphDrawerTest, StopKeyEndsTheChartAtOnce) {
   EXPECT_EQ(out.substr(out.size() - expectedEnd.size()), expectedEnd);
   EXPECT_EQ(stopChecks, 12);
   EXPECT_EQ(out.find("Press"), std::string::npos);
-  EXPECT_FALSE(host.paging); // HostPagingSwitch(1) is not called after a stop
+  EXPECT_FALSE(host.paging()); // HostPagingSwitch(1) is not called after a stop
 }
 
 TEST(GraphDrawerTest, StopKeyFromTheTestHostEndsAfterTheTitle) {

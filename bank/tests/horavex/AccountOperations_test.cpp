@@ -16,7 +16,7 @@ TEST_F(AccountOperations, DepositOfTimeMovesMinutesIntoTheAccount) {
   runMenu("DT30\rQ");
   EXPECT_EQ(account().timeBalance(), 30);
   EXPECT_EQ(account().timeDepositedToday(), 30);
-  EXPECT_EQ(host_.timeLeft, 30);
+  EXPECT_EQ(host_.timeLeft(), 30);
   std::vector<BankbookRecord> records = bankbook();
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].type(), bankbookSessionStart);
@@ -35,29 +35,29 @@ TEST_F(AccountOperations, DepositOfTimeMovesMinutesIntoTheAccount) {
 }
 
 TEST_F(AccountOperations, FiveMinutesAreAlwaysKept) {
-  host_.timeLeft = 5;
+  host_.setTimeLeft(5);
   runMenu("DT\rQ");
   EXPECT_EQ(screenAtLastPause().row(23), errorLine("You haven't enough time left!"));
   EXPECT_EQ(account().timeBalance(), 0);
   EXPECT_EQ(bankbook().size(), 1u); // the session start only
 
   host_.clearOutput();
-  host_.timeLeft = 6;
+  host_.setTimeLeft(6);
   runMenu("DT1\rQ");
   EXPECT_EQ(account().timeBalance(), 1);
-  EXPECT_EQ(host_.timeLeft, 5);
+  EXPECT_EQ(host_.timeLeft(), 5);
 }
 
 TEST_F(AccountOperations, BalanceMaximumLimitsTheDeposit) {
   writeProfile("[General]\nHideIntroScreen=Yes\n[OTHERS]\nMaxTimeBalance=100\nMaxTimeDeposit=500\n"
                "MaxTimeWithdraw=500\n");
-  host_.timeLeft = 200;
-  host_.maxTimeLeft = 300;
+  host_.setTimeLeft(200);
+  host_.setMaxTimeLeft(300);
   account().setTimeBalance(90);
   runMenu("DT11\r\rDT10\rQ");
   EXPECT_NE(output().find("between 0 and 10)? "), std::string::npos);
   EXPECT_EQ(account().timeBalance(), 100);
-  EXPECT_EQ(host_.timeLeft, 190);
+  EXPECT_EQ(host_.timeLeft(), 190);
 
   host_.clearOutput();
   runMenu("DT\rQ");
@@ -71,7 +71,7 @@ TEST_F(AccountOperations, IllegalAmountShowsTheErrorAndChangesNothing) {
   EXPECT_EQ(screenAtLastPause().row(24),
             std::string(26, ' ') + "Press [ENTER]  to continue." + std::string(27, ' '));
   EXPECT_EQ(account().timeBalance(), 0);
-  EXPECT_EQ(host_.timeLeft, 60);
+  EXPECT_EQ(host_.timeLeft(), 60);
   EXPECT_EQ(bankbook().size(), 1u);
 }
 
@@ -85,7 +85,7 @@ TEST_F(AccountOperations, ZeroDepositWritesARecordButZeroWithdrawalDoesNot) {
   EXPECT_EQ(records[2].type(), bankbookDepositTime);
   EXPECT_EQ(records[2].amount(), 0);
   EXPECT_EQ(account().timeBalance(), 50);
-  EXPECT_EQ(host_.timeLeft, 60);
+  EXPECT_EQ(host_.timeLeft(), 60);
 }
 
 // A host whose digit input lets a minus sign through: the bank must refuse negative amounts.
@@ -107,24 +107,24 @@ TEST_F(AccountOperations, NegativeAmountsAreIllegal) {
   EXPECT_EQ(count, 4u);
   EXPECT_EQ(account().timeBalance(), 50);
   EXPECT_EQ(account().kbyteBalance(), 50);
-  EXPECT_EQ(host_.timeLeft, 60);
+  EXPECT_EQ(host_.timeLeft(), 60);
   EXPECT_EQ(bankbook().size(), 1u);
 }
 
 TEST_F(AccountOperations, WithdrawalStaysFiveMinutesBelowTheCeiling) {
   account().setTimeBalance(1000);
-  host_.maxTimeLeft = 60;
-  host_.timeLeft = 55;
+  host_.setMaxTimeLeft(60);
+  host_.setTimeLeft(55);
   runMenu("WT\rQ");
   EXPECT_EQ(screenAtLastPause().row(23),
             errorLine("Due to an upcoming event, you can't withdraw more time!"));
   host_.clearOutput();
-  host_.timeLeft = 50;
+  host_.setTimeLeft(50);
   runMenu("WT5\rQ");
   EXPECT_NE(output().find("withdraw (between 0 and 5)? "), std::string::npos);
   EXPECT_EQ(account().timeBalance(), 995);
   EXPECT_EQ(account().timeWithdrawnToday(), 5);
-  EXPECT_EQ(host_.timeLeft, 55);
+  EXPECT_EQ(host_.timeLeft(), 55);
   std::vector<BankbookRecord> records = bankbook();
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[2].type(), bankbookWithdrawTime);
@@ -167,7 +167,7 @@ TEST_F(AccountOperations, BuyingTimeWithKbytesRoundsDown) {
             std::string::npos);
   EXPECT_EQ(account().timeBalance(), 4);
   EXPECT_EQ(account().kbyteBalance(), 19);
-  EXPECT_EQ(host_.timeLeft, 60); // purchases never touch the live time
+  EXPECT_EQ(host_.timeLeft(), 60); // purchases never touch the live time
   std::vector<BankbookRecord> records = bankbook();
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[1].type(), bankbookBuyTime);

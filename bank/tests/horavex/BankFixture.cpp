@@ -49,6 +49,8 @@ void BankFixture::SetUp() {
   tvxHostCallTable[HostCall::WaitKey] = reinterpret_cast<uintptr_t>(&recordingWaitKey);
   home_ = homeFolder_.path();
   ASSERT_FALSE(home_.empty());
+  // The screen files the bank shows lie in the BBS folder, where the host looks for them.
+  host_.bbsDirectory = home_;
   setenv("HORAVEX", home_.c_str(), 1);
   setFixedClock({1994, 3, 5, 14, 7, 9});
   host_.setToday(5, 3, 1994);
@@ -62,8 +64,8 @@ void BankFixture::SetUp() {
   setSysopName("Sam Sysop");
   // The user files lie in the home directory, as the configuration says.
   LittleEndian::storeText(host_.configRecord.data() + 239, 61, (home_ + "/").c_str());
-  host_.timeLeft = 60;
-  host_.maxTimeLeft = 120;
+  host_.setTimeLeft(60);
+  host_.setMaxTimeLeft(120);
   host_.publish();
   writeProfile("[General]\nMessageBoard=1\nHideIntroScreen=Yes\n");
 }
@@ -91,6 +93,13 @@ ScreenGrid BankFixture::screenAtLastPause() const {
   return ScreenGrid();
 }
 
+int BankFixture::shownCount(const std::string &text) const {
+  int count = 0;
+  for (size_t at = output().find(text); at != std::string::npos; at = output().find(text, at + 1))
+    ++count;
+  return count;
+}
+
 std::vector<std::string> BankFixture::waitKeySets() const {
   std::vector<std::string> sets;
   for (const WaitPoint &point : waitPoints)
@@ -112,6 +121,8 @@ void BankFixture::run(const std::vector<std::string> &words, const std::string &
   for (std::string &word : all)
     pointers.push_back(word.data());
   horavexMain(static_cast<int>(pointers.size()), pointers.data());
+  // The host's end of the run: the caller's record is stored with the bankbook records staged.
+  host_.endRun();
   EXPECT_EQ(host_.keysLeft(), 0u) << "the run ended before it took every key";
   EXPECT_FALSE(host_.hungUp()) << "the run waited for more keys than the script had";
 }
@@ -171,6 +182,9 @@ int BankFixture::addUser(const char *name, std::uint16_t level,
   AccountFields fields(record);
   if (edit)
     edit(fields);
+  // The caller is a user of the base as well: his stored record is the one he logged on with.
+  if (n == host_.userNumber)
+    host_.users[n] = host_.userRecord;
   return n;
 }
 

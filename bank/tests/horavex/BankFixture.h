@@ -12,7 +12,7 @@
 #include "bank/AccountFields.h"
 #include "common/BankbookRecord.h"
 #include "frame/testing/TestHost.h"
-#include "testkit/TempFolder.h"
+#include "testkit/TempDrive.h"
 
 class BankFixture : public ::testing::Test {
 protected:
@@ -38,9 +38,11 @@ protected:
   std::uint32_t terminalFlags();
 
   // The host's user base: record n is host_.users[n], but the caller's own number
-  // (host_.userNumber) lives in host_.userRecord. addUser appends a user with a level and an
-  // account; writeUserFiles writes UsersTx.Bbs (names and account fields) and UsersIdx.Bbs
-  // (name keys) of every record into the user-file directory of the configuration (home_).
+  // (host_.userNumber) lives in host_.userRecord (and is stored as the host stores it: the
+  // record he logged on with, then what the bank reported changed). addUser appends a user with a
+  // level and an account; writeUserFiles writes UsersTx.Bbs (names and account fields) and
+  // UsersIdx.Bbs (name keys) of every record into the user-file directory of the configuration
+  // (home_).
   int addUser(const char *name, std::uint16_t level = callerLevel,
               const std::function<void(AccountFields &)> &edit = {});
   void writeUserFiles();
@@ -77,9 +79,11 @@ protected:
   // The key sets of every HostWaitKey call, in order.
   std::vector<std::string> waitKeySets() const;
   const std::string &output() const { return host_.output(); }
+  // How often the text stands in the output (a screen file the host showed from home_).
+  int shownCount(const std::string &text) const;
 
   TestHost host_;
-  TempFolder homeFolder_{"horavex"};
+  TempDrive homeFolder_{"horavex"}; // drive C: too, so the host finds its screen files
   std::string home_;
 };
 

@@ -75,7 +75,7 @@ TEST_F(BankMenu, AccountScreenShowsTheFrameAndValuesAtTheirPlaces) {
 
 TEST_F(BankMenu, EscapeAtTheTimeOrKbyteQuestionStillTellsTheHostAndErasesTheMarker) {
   runMenu("W\x1bQ");
-  EXPECT_EQ(host_.userChangedCount, 1);
+  EXPECT_EQ(host_.userChangedCount(), 1);
   // While the question was asked the marker stood before the item's key letter.
   ScreenGrid asking = screenAtWait(1);
   EXPECT_EQ(asking.text(4, 18, 1), "\xfe");
@@ -97,7 +97,7 @@ TEST_F(BankMenu, MarkerPositionsOfTheSixOperations) {
     ScreenGrid grid = screenAtWait(1 + 2 * n);
     EXPECT_EQ(grid.text(columns[n], rows[n], 1), "\xfe") << n;
   }
-  EXPECT_EQ(host_.userChangedCount, 6);
+  EXPECT_EQ(host_.userChangedCount(), 6);
 }
 
 TEST_F(BankMenu, TransferNeedsAtLeastOnePermission) {
@@ -106,7 +106,7 @@ TEST_F(BankMenu, TransferNeedsAtLeastOnePermission) {
   runMenu("T\rQ");
   EXPECT_EQ(screenAtLastPause().row(23),
             errorLine("You're not allowed to transfer time and/or kbytes to another user!"));
-  EXPECT_EQ(host_.userChangedCount, 0);
+  EXPECT_EQ(host_.userChangedCount(), 0);
 
   host_.clearOutput();
   writeProfile("[General]\nHideIntroScreen=Yes\n[OTHERS]\nCanTransferTime=No\n");
@@ -119,11 +119,11 @@ TEST_F(BankMenu, TransferNeedsAtLeastOnePermission) {
 
 TEST_F(BankMenu, KeysOfTheListsAndTheSysopMenuChangeNothing) {
   account().setTimeBalance(50);
+  homeFolder_.write("Hx_Help.ANS", "The help screen\r\n");
   // L: an empty search text and the pause; K: 0 days quits the viewer; S: not the sysop.
   runMenu("L\r\rK0\rSR?Q");
   EXPECT_EQ(account().timeBalance(), 50);
-  ASSERT_EQ(host_.shownFiles.size(), 1u);
-  EXPECT_EQ(host_.shownFiles[0], "Hx_Help");
+  EXPECT_EQ(shownCount("The help screen\n"), 1);
   EXPECT_EQ(bankbook().size(), 1u);
 }
 
@@ -155,9 +155,9 @@ TEST_F(BankMenu, GraphicsFlagsAndTheFullScreenBit) {
 TEST_F(BankMenu, LevelWithoutAccessSeesTheNoAccessScreen) {
   writeProfile("[General]\nHideIntroScreen=Yes\nNoAccessScreen=Hx_NoAcc\n[OTHERS]\n"
                "HasAccessRights=No\n");
+  homeFolder_.write("Hx_NoAcc.ANS", "No access for you\r\n");
   runMenu("");
-  ASSERT_EQ(host_.shownFiles.size(), 1u);
-  EXPECT_EQ(host_.shownFiles[0], "Hx_NoAcc");
+  EXPECT_EQ(shownCount("No access for you\n"), 1);
   EXPECT_TRUE(bankbook().empty());
   // DEPOSIT mode ends silently for such a level.
   host_.clearOutput();
@@ -222,7 +222,7 @@ TEST_F(BankMenu, DepositModeOffersWhatIsLeftForToday) {
   EXPECT_EQ(account().timeDepositedToday(), 55);
   EXPECT_EQ(account().kbyteBalance(), 100);
   EXPECT_EQ(account().kbytesDepositedToday(), 100);
-  EXPECT_EQ(host_.timeLeft, 5);
+  EXPECT_EQ(host_.timeLeft(), 5);
   EXPECT_EQ(kbytesToday(), 500);
   std::vector<BankbookRecord> records = bankbook();
   ASSERT_EQ(records.size(), 3u);
@@ -239,7 +239,7 @@ TEST_F(BankMenu, DepositModeDeclinedOrWithNothingToDeposit) {
   EXPECT_TRUE(bankbook().empty());
 
   host_.clearOutput();
-  host_.timeLeft = 5;
+  host_.setTimeLeft(5);
   setKbytesToday(500);
   run({"DEPOSIT"}, "");
   EXPECT_TRUE(output().empty()); // not even the banner

@@ -114,9 +114,11 @@ TEST_F(ExternalSupport, OnlyTheFirstLineOfAUserAndNothingForOthers) {
   EXPECT_EQ(user(1).timeBalance(), 15);
   EXPECT_EQ(account().timeBalance(), 30); // the caller's own record, changed at once
   EXPECT_EQ(user(2).timeBalance(), 10);
+  // The session starts go in at once; the caller's charge and the deposit are staged and the
+  // host writes them with Sample User's record, which it stores together with the caller's.
   std::vector<std::pair<std::string, int>> expected{{"Anna Berg", 0},
-                                                    {"Anna Berg", 2020},
                                                     {"Sample User", 0},
+                                                    {"Anna Berg", 2020},
                                                     {"Sample User", 1015},
                                                     {"Anna Berg", 0}};
   EXPECT_EQ(records(), expected);

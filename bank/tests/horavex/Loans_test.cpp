@@ -109,7 +109,7 @@ TEST_F(Loans, CheckWarnsOnThePaybackDay) {
                           "repay them \x12TODAY\x07!\n"),
             std::string::npos);
   EXPECT_EQ(account().timeBorrowed(), 110);
-  EXPECT_EQ(host_.timeLeft, 60);
+  EXPECT_EQ(host_.timeLeft(), 60);
   EXPECT_TRUE(bankbook().empty());
 }
 
@@ -118,14 +118,14 @@ TEST_F(Loans, CheckTakesAnOverdueDebtFromTheTimeLeftThenTheBalance) {
   account().setTimePaybackDate(Date(4, 3, 94));
   account().setTimeBalance(50);
   AccountFields(host_.userRecord.data()).setLastUsedDate(Date(1, 3, 94));
-  host_.timeLeft = 30;
+  host_.setTimeLeft(30);
   run({"check"}, "\r");
-  EXPECT_EQ(host_.timeLeft, 10);
+  EXPECT_EQ(host_.timeLeft(), 10);
   EXPECT_EQ(account().timeBalance(), 0);
   EXPECT_EQ(account().timeBorrowed(), 30);
   EXPECT_TRUE(account().timePaybackDate() == Date(4, 3, 94)); // still overdue
   EXPECT_TRUE(account().lastUsedDate() == Date(5, 3, 94));
-  EXPECT_EQ(host_.userChangedCount, 1);
+  EXPECT_EQ(host_.userChangedCount(), 1);
   std::string text = output();
   for (const char *line : {"\x06\xfe \x07You have to repay the \x03"
                            "100 \x07minutes you've borrowed from the "
@@ -147,14 +147,14 @@ TEST_F(Loans, CheckTakesAnOverdueDebtFromTheTimeLeftThenTheBalance) {
 TEST_F(Loans, CheckWithNothingToTakeOnlyReports) {
   account().setTimeBorrowed(100);
   account().setTimePaybackDate(Date(4, 3, 94));
-  host_.timeLeft = 2;
+  host_.setTimeLeft(2);
   run({"CHECK"}, "\r");
   EXPECT_NE(output().find("\x06\xfe \x07You have to repay the \x03"
                           "100 \x07minutes you've "
                           "lended, but all your time for\n  today is already taken by the bank.\n"),
             std::string::npos);
   EXPECT_EQ(account().timeBorrowed(), 100);
-  EXPECT_EQ(host_.timeLeft, 2);
+  EXPECT_EQ(host_.timeLeft(), 2);
   EXPECT_TRUE(bankbook().empty());
 }
 

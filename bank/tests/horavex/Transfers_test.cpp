@@ -42,7 +42,7 @@ TEST_F(Transfers, MinutesGoToTheReceiverAboveHisMaximum) {
   EXPECT_EQ(user(1).kbyteBalance(), 7);
   EXPECT_EQ(account().timeDepositedToday(), 0);
   EXPECT_EQ(account().timeWithdrawnToday(), 0);
-  EXPECT_EQ(host_.timeLeft, 60); // the live time stays
+  EXPECT_EQ(host_.timeLeft(), 60); // the live time stays
   std::vector<BankbookRecord> records = bankbook();
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[1].type(), bankbookTransferTime);
@@ -53,7 +53,7 @@ TEST_F(Transfers, MinutesGoToTheReceiverAboveHisMaximum) {
   std::string confirmation("30 minutes transfered to the account of Carl Dahl!");
   EXPECT_EQ(pause.row(23), std::string(15, ' ') + confirmation + std::string(15, ' '));
   EXPECT_EQ(pause.text(33, 6, 5), "   20"); // the account screen was drawn again
-  EXPECT_EQ(host_.userChangedCount, 1);
+  EXPECT_EQ(host_.userChangedCount(), 1);
   // WriteTransferMsg no: the automatic message without a question.
   ASSERT_EQ(messages_.posts.size(), 1u);
   const FakeMessageBase::Post &post = messages_.posts[0];

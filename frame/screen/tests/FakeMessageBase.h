@@ -3,7 +3,8 @@
 // areas with their message counts, an editor that plays the caller (saves a text into MsgTmp of
 // the current directory, or leaves without saving) and a post service that records what it was
 // asked to store. It replaces the test host's message services while it lives, so create it
-// after the TestHost. Header-only: the bank's tests use it too.
+// after the TestHost. A notice (HostPostNotice) is recorded as a post. Header-only: the bank's
+// tests use it too.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -36,11 +37,13 @@ public:
     savedMessageCount_ = entry<MessageCount>(tvxHostCallTable);
     savedRunEditor_ = entry<RunEditor>(tvxHostCallTable);
     savedPostMessage_ = entry<PostMessage>(tvxHostCallTable);
+    savedPostNotice_ = entry<PostNotice>(tvxHostCallTable);
     savedSetMessageText_ = entry<SetMessageText>(tvxHostCallTable);
     install<ReadArea>(tvxHostCallTable, &readArea);
     install<MessageCount>(tvxHostCallTable, &messageCount);
     install<RunEditor>(tvxHostCallTable, &runEditor);
     install<PostMessage>(tvxHostCallTable, &postMessage);
+    install<PostNotice>(tvxHostCallTable, &postNotice);
     install<SetMessageText>(tvxHostCallTable, &setMessageText);
   }
   ~FakeMessageBase() {
@@ -49,6 +52,7 @@ public:
     install<MessageCount>(tvxHostCallTable, savedMessageCount_);
     install<RunEditor>(tvxHostCallTable, savedRunEditor_);
     install<PostMessage>(tvxHostCallTable, savedPostMessage_);
+    install<PostNotice>(tvxHostCallTable, savedPostNotice_);
     install<SetMessageText>(tvxHostCallTable, savedSetMessageText_);
     instance() = nullptr;
   }
@@ -127,7 +131,16 @@ private:
     return static_cast<int16_t>(++found->second.count);
   }
 
+  // A plug-in's notice: posted as a message, but only with the text the plug-in set.
+  static int16_t postNotice(const char *from, const char *to, const char *subject, int16_t area,
+                            int16_t isPrivate) {
+    if (!instance()->hasPendingText_)
+      return -1;
+    return postMessage(from, to, subject, area, isPrivate);
+  }
+
   HostCall::ReadAreaFunction *savedReadArea_ = nullptr;
+  HostCall::PostNoticeFunction *savedPostNotice_ = nullptr;
   HostCall::MessageCountFunction *savedMessageCount_ = nullptr;
   HostCall::RunEditorFunction *savedRunEditor_ = nullptr;
   HostCall::PostMessageFunction *savedPostMessage_ = nullptr;
