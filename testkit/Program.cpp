@@ -105,6 +105,13 @@ RunResult runShell(const std::string &commandLine) {
   return result;
 }
 
+bool haveProgram(const std::string &name) {
+  std::string line = "command -v '";
+  line += name;
+  line += "' >/dev/null 2>&1";
+  return runShell(line).code == 0;
+}
+
 RunResult hostShell(const std::string &words, const std::string &folder) {
   // Appended piece by piece: GCC 12 at -O2 warns (-Wrestrict) on "'" + text + ...
   std::string line;

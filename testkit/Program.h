@@ -46,6 +46,8 @@ struct RunResult {
 };
 // A shell command line (standard error too where the line says 2>&1).
 RunResult runShell(const std::string &commandLine);
+// True when a program of that name is on the PATH (a tool a test needs, such as zip or sz).
+bool haveProgram(const std::string &name);
 // The build's tvxhost with the words as the shell reads them (quoting is the caller's), started
 // in folder when one is given: its standard output and error together.
 RunResult hostShell(const std::string &words, const std::string &folder = "");

@@ -8,9 +8,7 @@
 #include <string>
 #include <thread>
 
-inline bool haveProgram(const char *name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
+#include "testkit/Program.h"
 
 inline std::string quoted(const std::string &text) {
   return "'" + text + "'";

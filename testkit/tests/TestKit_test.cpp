@@ -125,6 +125,13 @@ TEST(Program, TheChildReadsNothingAndHoldsNoneOfTheTestsFiles) {
   ::close(open);
 }
 
+TEST(Program, HaveProgramFindsWhatIsOnThePathOnly) {
+  EXPECT_TRUE(haveProgram("sh"));
+  EXPECT_FALSE(haveProgram("tvx-no-such-program"));
+  ScopedVariable emptyPath("PATH", "/nonexistent");
+  EXPECT_FALSE(haveProgram("sh"));
+}
+
 TEST(Program, OutputToADescriptor) {
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);

@@ -111,7 +111,7 @@ protected:
     if (BrowserCaller::driverPath(why).empty() || BrowserCaller::chromiumPath(why).empty())
       GTEST_SKIP() << why;
     for (const char *program : {"zip", "unzip"})
-      if (std::system((std::string("command -v ") + program + " >/dev/null").c_str()) != 0)
+      if (!haveProgram(program))
         GTEST_SKIP() << program << " is not installed";
     ServerTest::SetUp();
   }

@@ -6,6 +6,7 @@
 #include "host/connections/door/tests/DoorFixture.h"
 #include "host/connections/door/tests/DoorProcess.h"
 #include "testkit/CallerSide.h"
+#include "testkit/Program.h"
 #include "testkit/TelnetTestClient.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,6 @@
 #include <vector>
 
 namespace {
-
-bool haveProgram(const char *name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 std::string doorSys(const std::string &name) {
   return "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nY\r\nY\r\nY\r\n" + name +
