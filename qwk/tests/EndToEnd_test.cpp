@@ -137,15 +137,16 @@ std::string expectedMessage(const Row &row, int packetNumber) {
   std::snprintf(date, sizeof date, "%02d-%02d-%02d", row.month, row.day, row.year % 100);
   std::snprintf(time, sizeof time, "%02d:%02d", row.hour, row.minute);
   bool isPrivate = (row.attributes & 1) != 0;
-  std::string header =
-      std::string(1, isPrivate ? '*' : ' ') + field(std::to_string(row.number), 7) + date + time +
-      field(upper(row.to), 25) + field(upper(row.from), 25) + field(row.subject, 25) +
-      std::string(12, ' ') + field(row.replyTo != 0 ? std::to_string(row.replyTo) : "", 8) +
-      field(std::to_string(blocks + 1), 6) + "\xE1" +
-      std::string(1, static_cast<char>(row.area & 0xFF)) +
-      std::string(1, static_cast<char>(row.area >> 8)) +
-      std::string(1, static_cast<char>(packetNumber & 0xFF)) +
-      std::string(1, static_cast<char>(packetNumber >> 8)) + " ";
+  std::string header = std::string(1, isPrivate ? '*' : ' ') +
+                       qwkField(std::to_string(row.number), 7) + date + time +
+                       qwkField(upper(row.to), 25) + qwkField(upper(row.from), 25) +
+                       qwkField(row.subject, 25) + std::string(12, ' ') +
+                       qwkField(row.replyTo != 0 ? std::to_string(row.replyTo) : "", 8) +
+                       qwkField(std::to_string(blocks + 1), 6) + "\xE1" +
+                       std::string(1, static_cast<char>(row.area & 0xFF)) +
+                       std::string(1, static_cast<char>(row.area >> 8)) +
+                       std::string(1, static_cast<char>(packetNumber & 0xFF)) +
+                       std::string(1, static_cast<char>(packetNumber >> 8)) + " ";
   return header + text;
 }
 
@@ -185,7 +186,7 @@ TEST_F(MailpackEndToEnd, ADownloadedPacketHoldsTheBaseAndMovesThePointersAfterwa
   ASSERT_EQ(base.size(), 11u);
   std::string messages = readWholeFile(unpacked / "MESSAGES.DAT");
   std::string expected =
-      field("Produced by Qmail...Copyright (c) 1987 by Sparkware.  All Rights Reserved", 128);
+      qwkField("Produced by Qmail...Copyright (c) 1987 by Sparkware.  All Rights Reserved", 128);
   std::map<int, std::string> indexes;
   std::string personal;
   int packetNumber = 0;
@@ -323,7 +324,7 @@ TEST_F(MailpackEndToEnd, WithoutQwkeThePacketStaysPlainQwk) {
   insertMessage(1, longName, "All", longSubject, "Long values here.", 1);
   std::vector<Row> base = rows();
   std::string plain =
-      field("Produced by Qmail...Copyright (c) 1987 by Sparkware.  All Rights Reserved", 128);
+      qwkField("Produced by Qmail...Copyright (c) 1987 by Sparkware.  All Rights Reserved", 128);
   int packetNumber = 0;
   for (const Row &row : base)
     plain += expectedMessage(row, ++packetNumber);

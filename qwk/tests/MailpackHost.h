@@ -4,6 +4,7 @@
 // to build reply packets and to read what the door made.
 #include "qwk/tests/ReaderSession.h"
 #include "testkit/DemoBoardTest.h"
+#include "testkit/QwkReply.h"
 
 #include <gtest/gtest.h>
 
@@ -100,35 +101,10 @@ protected:
                            .c_str()) == 0;
   }
 
-  struct Reply {
-    int area;
-    std::string to, from, subject, body;
-    int reference = 0;       // the number at offset 108, blanks for 0
-    std::string areaBytes;   // the two bytes at 123; empty: the area as uint16
-    std::string numberField; // offset 1..7; empty: the area in ASCII
-  };
-  // A reply file: block 1 with the id, then a header and the text blocks per reply.
+  using Reply = QwkReply;
   static std::string replyFile(const std::vector<Reply> &replies,
                                const std::string &id = "TVXDEMO") {
-    std::string packet = field(id, 128);
-    for (const Reply &reply : replies) {
-      std::string text;
-      for (char c : reply.body)
-        text += c == '\n' ? '\xE3' : c;
-      size_t blocks = (text.size() + 127) / 128;
-      text += std::string(blocks * 128 - text.size(), ' ');
-      std::string area = reply.areaBytes;
-      if (area.empty())
-        area = {static_cast<char>(reply.area & 0xFF), static_cast<char>(reply.area >> 8)};
-      std::string number =
-          reply.numberField.empty() ? std::to_string(reply.area) : reply.numberField;
-      packet += ' ';
-      packet += field(number, 7) + "12-20-26" + "10:30" + field(reply.to, 25) +
-                field(reply.from, 25) + field(reply.subject, 25) + std::string(12, ' ') +
-                field(reply.reference != 0 ? std::to_string(reply.reference) : "", 8) +
-                field(std::to_string(blocks + 1), 6) + "\xE1" + area + "   " + text;
-    }
-    return packet;
+    return qwkReplyFile(replies, id);
   }
   // Zips a reply file as TVXDEMO.MSG, and the other files (name, bytes) beside it, into the
   // caller's TVXDEMO.REP with extra zip options.

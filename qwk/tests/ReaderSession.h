@@ -14,12 +14,6 @@ inline std::string quoted(const std::string &text) {
   return "'" + text + "'";
 }
 
-// A text left-justified in a field of blanks, cut to the field.
-inline std::string field(const std::string &text, size_t width) {
-  std::string cut = text.substr(0, width);
-  return cut + std::string(width - cut.size(), ' ');
-}
-
 inline std::string runOutput(const std::string &command) {
   std::string output;
   FILE *pipe = popen(command.c_str(), "r");

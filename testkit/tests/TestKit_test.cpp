@@ -11,6 +11,7 @@
 #include "testkit/DemoBoard.h"
 #include "testkit/Environment.h"
 #include "testkit/Program.h"
+#include "testkit/QwkReply.h"
 #include "testkit/TempFolder.h"
 
 namespace {
@@ -218,4 +219,28 @@ TEST(DemoBoard, ARunOfAModuleCapturesWhatItSentOnTheCallerLogWritten) {
   EXPECT_EQ(capture.find("Anna Koivu"), std::string::npos) << capture;
   board.removeCallerLog();
   EXPECT_FALSE(std::filesystem::exists(board.path("BINLOG.TX")));
+}
+
+TEST(QwkReply, EveryFieldStandsInItsColumns) {
+  std::string file = qwkReplyFile({{300, "SYSOP", "ANNA KOIVU", "Hello", "one\ntwo\n", 42}}, "ID");
+  ASSERT_EQ(file.size(), 3u * 128);
+  EXPECT_EQ(file.substr(0, 128), "ID" + std::string(126, ' '));
+  std::string header = file.substr(128, 128);
+  const struct {
+    std::size_t at;
+    std::string text;
+  } fields[] = {
+      {0, " 300    "},
+      {8, "12-20-2610:30"},
+      {21, "SYSOP" + std::string(20, ' ')},
+      {46, "ANNA KOIVU" + std::string(15, ' ')},
+      {71, "Hello" + std::string(20, ' ')},
+      {96, std::string(12, ' ')},
+      {108, "42      "},
+      {116, "2     "},
+      {122, "\xE1\x2C\x01   "},
+  };
+  for (const auto &field : fields)
+    EXPECT_EQ(header.substr(field.at, field.text.size()), field.text) << "at " << field.at;
+  EXPECT_EQ(file.substr(256), "one\xE3two\xE3" + std::string(120, ' '));
 }

@@ -18,6 +18,7 @@
 
 #include "host/connections/serve/tests/ServerFixture.h"
 #include "testkit/CallerSide.h"
+#include "testkit/QwkReply.h"
 #include "testkit/ServerProcess.h"
 #include "testkit/TelnetTestClient.h"
 #include "testkit/TempFolder.h"
@@ -70,23 +71,11 @@ TEST_F(TelnetTransfer, ACallerTakesAMailPacketWithZmodemThroughTheTelnetConnecti
   EXPECT_TRUE(server_.stop());
 }
 
-// One message in a reply packet: block 1 with the packet id, then the header and its text.
-std::string replyPacket(const std::string &subject, const std::string &text) {
-  auto field = [](std::string value, std::size_t width) {
-    value.resize(width, ' ');
-    return value;
-  };
-  std::string body = field(text, 128);
-  return field("TVXDEMO", 128) + " " + field("1", 7) + "12-20-26" + "10:30" + field("SYSOP", 25) +
-         field("ANNA KOIVU", 25) + field(subject, 25) + std::string(20, ' ') + field("2", 6) +
-         "\xE1" + std::string(1, '\x01') + std::string(1, '\0') + "   " + body;
-}
-
 TEST_F(TelnetTransfer, ACallerSendsAReplyPacketWithZmodemThroughTheTelnetConnection) {
   TempFolder callerFolder("tvx-sz");
   const std::string &folder = callerFolder.path();
   std::ofstream(folder + "/TVXDEMO.MSG", std::ios::binary)
-      << replyPacket("Over the wire", "Sent through telnet.\xE3");
+      << qwkReplyFile({{1, "SYSOP", "ANNA KOIVU", "Over the wire", "Sent through telnet.\n"}});
   ASSERT_EQ(std::system(("cd '" + folder + "' && zip -q TVXDEMO.REP TVXDEMO.MSG").c_str()), 0);
 
   TelnetTestClient client;
