@@ -19,6 +19,7 @@
 #include "qwk/ReplyHeader.h"
 #include "testkit/CallerSide.h"
 #include "testkit/Program.h"
+#include "testkit/QwkReply.h"
 #include "testkit/TempFolder.h"
 #include "tests/serve/BankAudit.h"
 #include "tests/web/BrowserCaller.h"
@@ -74,29 +75,11 @@ std::string differences(const std::vector<std::string> &web,
   return report;
 }
 
-// A reply packet as a QWK reader makes it: the block of the BBS id, one header written with the
-// door's own header block, the text in 128-byte blocks with 0xE3 line ends; zipped as ID.REP.
+// A reply packet as a QWK reader makes it (one reply from Anna Koivu to the sysop), zipped as
+// TVXDEMO.REP.
 bool writeReplyPacket(const std::string &folder, int area, const std::string &subject,
                       const std::string &body) {
-  std::string text;
-  for (char c : body)
-    text += c == '\n' ? '\xE3' : c;
-  std::size_t blocks = (text.size() + 127) / 128;
-  text.resize(blocks * 128, ' ');
-  PacketHeader header;
-  header.setStatus(false, false);
-  header.setNumber(area);
-  header.setDate(Date(20, 12, 2026));
-  header.setTime(10, 30);
-  header.setTo("Sysop");
-  header.setFrom("Anna Koivu");
-  header.setSubject(subject.c_str());
-  header.setBlockCount(static_cast<uint16_t>(blocks + 1));
-  header.setArea(static_cast<uint16_t>(area));
-  std::string packet = "TVXDEMO";
-  packet.resize(128, ' ');
-  packet.append(reinterpret_cast<const char *>(header.bytes()), PacketHeader::blockSize);
-  packet += text;
+  std::string packet = qwkReplyFile({{area, "Sysop", "Anna Koivu", subject, body}});
   std::filesystem::create_directories(folder + "/reply");
   std::ofstream(folder + "/reply/TVXDEMO.MSG", std::ios::binary) << packet;
   std::string zip =
