@@ -9,8 +9,8 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "testkit/DemoBoard.h"
 #include "testkit/Program.h"
-#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -24,13 +24,12 @@ std::string readFile(const std::string &path) {
 
 using Result = RunResult; // standard output and error
 
+// The kit's demo board: the BBS is folder/bbs, the test's other files go beside it in folder.
 class RunCommand : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_FALSE(folder.empty());
-    bbs = folder + "/bbs";
-    Result made = host("init '" + bbs + "'");
-    ASSERT_EQ(made.code, 0) << made.output;
+    ASSERT_TRUE(board_.create());
+    bbs = board_.folder();
   }
 
   // Runs tvxhost with the words, in the folder from when one is given.
@@ -40,8 +39,8 @@ protected:
 
   std::string probe() const { return std::string("'") + build() + "/modules/host_probe.so'"; }
 
-  TempFolder scratch_{"tvxhost-run"};
-  std::string folder = scratch_.path();
+  DemoBoard board_;
+  std::string folder = board_.scratch().path();
   std::string bbs;
 };
 
