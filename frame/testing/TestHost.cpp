@@ -6,7 +6,9 @@
 #include "host/services/MemoryUserStore.h"
 #include "host/services/ServiceTable.h"
 #include "host/services/Session.h"
+#include "host/storage/messages/SqliteMessageBase.h"
 #include "host/terminal/ScriptedTerminal.h"
+#include "testkit/TempFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +72,8 @@ struct TestHost::Parts {
   FILE *capture = openCapture(captured);
   int log = openLog();
   Session session{line, users, clock, palette, CharacterSet::Utf8};
+  std::unique_ptr<TempFolder> messageFolder;
+  std::unique_ptr<SqliteMessageBase> messages;
 
   ~Parts() {
     if (capture != nullptr)
@@ -100,6 +104,55 @@ TestHost::~TestHost() {
   ServiceTable::activate(nullptr, nullptr);
   for (auto &entry : tvxHostCallTable)
     entry = PluginFormat::emptyTableEntry;
+}
+
+void TestHost::addMessageArea(int number, const std::string &name, uint16_t writeLevel) {
+  if (!parts->messages) {
+    parts->messageFolder = std::make_unique<TempFolder>("tvx-messages");
+    parts->messages = std::make_unique<SqliteMessageBase>();
+    if (!parts->messages->open(parts->messageFolder->file(SqliteMessageBase::fileName))) {
+      std::fprintf(stderr, "TestHost: %s\n", parts->messages->lastError().c_str());
+      std::abort();
+    }
+    parts->session.messages = parts->messages.get();
+  }
+  MessageArea area;
+  area.number = number;
+  area.name = name;
+  area.writeAccess.minimumLevel = writeLevel;
+  if (!parts->messages->writeArea(area)) {
+    std::fprintf(stderr, "TestHost: %s\n", parts->messages->lastError().c_str());
+    std::abort();
+  }
+}
+
+void TestHost::addMessage(int area, const std::string &from, const std::string &to,
+                          const std::string &subject, const std::string &text) {
+  StoredMessage message;
+  message.from = from;
+  message.to = to;
+  message.subject = subject;
+  message.text = text;
+  message.year = 1994;
+  message.month = 3;
+  message.day = 5;
+  if (!parts->messages || parts->messages->post(area, message) < 0) {
+    std::fprintf(stderr, "TestHost: no message posted in area %d\n", area);
+    std::abort();
+  }
+}
+
+std::vector<TestHost::StoredPost> TestHost::messagesIn(int area) {
+  std::vector<StoredPost> posts;
+  if (!parts->messages)
+    return posts;
+  StoredMessage message;
+  for (int32_t from = 1;
+       parts->messages->findMessage(area, from, MessageBase::Direction::forward, message);
+       from = message.number + 1)
+    posts.push_back({message.number, message.from, message.to, message.subject, message.text,
+                     message.isPrivate(), message.replyTo});
+  return posts;
 }
 
 Session &TestHost::session() {

@@ -127,6 +127,23 @@ public:
   bool paging() const;
   bool stopKeys() const;
 
+  // The host's message base (SQLite, in a folder of this host's own, removed with it): the first
+  // area added puts it behind the session, and the message services answer from it as under
+  // tvxhost. Without an area the BBS has no message base. Anyone may read the area; writing in
+  // it takes writeLevel.
+  void addMessageArea(int number, const std::string &name, uint16_t writeLevel = 0);
+  // A message stored in an area as a post of the host stores it.
+  void addMessage(int area, const std::string &from, const std::string &to,
+                  const std::string &subject, const std::string &text);
+  // The messages of an area as the host stored them, oldest first.
+  struct StoredPost {
+    int32_t number;
+    std::string from, to, subject, text; // the text with LF line ends
+    bool isPrivate;
+    int32_t replyTo;
+  };
+  std::vector<StoredPost> messagesIn(int area);
+
   // The session itself, for what the adapter does not name.
   Session &session();
 };

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "BankFixture.h"
-#include "frame/screen/tests/FakeMessageBase.h"
 #include "testkit/Environment.h"
 #include "testkit/TempFolder.h"
 
@@ -173,15 +172,16 @@ TEST_F(SysopMenu, MessageToTheEditedUserAndPickingAnother) {
   TempFolder folder("horavex-cwd");
   {
     WorkingFolder working(folder.path());
-    FakeMessageBase messages;
-    messages.addArea(1, "General");
-    // W: subject, not private, the editor, the pause; P: pick again and give up.
-    runMenu("S\rBWHello\rN\rP\r\x1bQ");
-    ASSERT_EQ(messages.posts.size(), 1u);
-    EXPECT_EQ(messages.posts[0].from, "Anna Berg");
-    EXPECT_EQ(messages.posts[0].to, "Carl Dahl");
-    EXPECT_EQ(messages.posts[0].subject, "Hello");
-    EXPECT_EQ(messages.posts[0].area, 1);
+    host_.addMessageArea(1, "General");
+    // W: subject, not private, the host's editor (a line, /S saves), the pause; P: pick again
+    // and give up.
+    runMenu("S\rBWHello\rNHi Carl.\r/S\r\rP\r\x1bQ");
+    std::vector<TestHost::StoredPost> posts = host_.messagesIn(1);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].from, "Anna Berg");
+    EXPECT_EQ(posts[0].to, "Carl Dahl");
+    EXPECT_EQ(posts[0].subject, "Hello");
+    EXPECT_EQ(posts[0].text, "Hi Carl.\n");
   }
 }
 

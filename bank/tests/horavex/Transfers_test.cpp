@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "BankFixture.h"
-#include "frame/screen/tests/FakeMessageBase.h"
 #include "testkit/Environment.h"
 #include "testkit/TempFolder.h"
 
@@ -21,14 +20,15 @@ protected:
       a.setKbyteBalance(7);
     });
     writeUserFiles();
-    messages_.addArea(1, "General", 3);
-    messages_.addArea(4, "Time Bank", 0);
+    host_.addMessageArea(1, "General");
+    host_.addMessageArea(4, "Time Bank");
   }
+  // The messages of the bank's board (MessageBoard=4) as the host stored them.
+  std::vector<TestHost::StoredPost> posts() { return host_.messagesIn(4); }
   void profile(const std::string &level) {
     writeProfile("[General]\nHideIntroScreen=Yes\nMessageBoard=4\n[OTHERS]\n" + level);
   }
 
-  FakeMessageBase messages_;
   TempFolder folder_{"horavex-cwd"};
   WorkingFolder working_{folder_.path()}; // MsgInf and MsgTmp of the message writer
 };
@@ -55,13 +55,12 @@ TEST_F(Transfers, MinutesGoToTheReceiverAboveHisMaximum) {
   EXPECT_EQ(pause.text(33, 6, 5), "   20"); // the account screen was drawn again
   EXPECT_EQ(host_.userChangedCount(), 1);
   // WriteTransferMsg no: the automatic message without a question.
-  ASSERT_EQ(messages_.posts.size(), 1u);
-  const FakeMessageBase::Post &post = messages_.posts[0];
+  ASSERT_EQ(posts().size(), 1u);
+  const TestHost::StoredPost post = posts()[0];
   EXPECT_EQ(post.from, "Horavex");
   EXPECT_EQ(post.to, "Carl Dahl");
   EXPECT_EQ(post.subject, "Time transfered with Horavex!");
-  EXPECT_EQ(post.area, 4);
-  EXPECT_EQ(post.isPrivate, 1);
+  EXPECT_TRUE(post.isPrivate);
   EXPECT_EQ(post.text,
             "Anna Berg has transfered 30 minutes of his timebank account to your account.\n\n");
 }
@@ -77,10 +76,10 @@ TEST_F(Transfers, KbytesWithTheirOwnTexts) {
   EXPECT_NE(output().find("\x07Would you like to write a message to \x06"
                           "Carl Dahl? "),
             std::string::npos);
-  ASSERT_EQ(messages_.posts.size(), 1u);
-  EXPECT_EQ(messages_.posts[0].subject, "Kbyte transfered with Horavex!");
-  EXPECT_EQ(messages_.posts[0].text, "Anna Berg has transfered 25 kbytes of his/her timebank "
-                                     "account to your account.\n\n");
+  ASSERT_EQ(posts().size(), 1u);
+  EXPECT_EQ(posts()[0].subject, "Kbyte transfered with Horavex!");
+  EXPECT_EQ(posts()[0].text, "Anna Berg has transfered 25 kbytes of his/her timebank "
+                             "account to your account.\n\n");
   EXPECT_NE(screenAtLastPause().row(23).find("25 kbytes transfered to the account of Carl Dahl!"),
             std::string::npos);
 }
@@ -88,27 +87,31 @@ TEST_F(Transfers, KbytesWithTheirOwnTexts) {
 TEST_F(Transfers, MessageOfTheGiverReplacesTheAutomaticOne) {
   struct Case {
     const char *keys;
-    bool editorSaves;
     const char *from; // of the one message posted
     const char *subject;
+    const char *text;
   } cases[] = {
-      // Yes, subject, not private, the editor, the writer's pause, the confirmation.
-      {"TT10\r\rBYThanks\rN\r\rQ", true, "Anna Berg", "Thanks"},
-      // The caller leaves the editor without saving: the automatic message follows.
-      {"TT10\r\rBYThanks\rN\r\rQ", false, "Horavex", "Time transfered with Horavex!"},
+      // Yes, subject, not private, the host's editor (a line, /S saves), the writer's pause, the
+      // confirmation.
+      {"TT10\r\rBYThanks\rNThanks a lot.\r/S\r\r\rQ", "Anna Berg", "Thanks", "Thanks a lot.\n"},
+      // The caller leaves the editor without saving (/A): the automatic message follows.
+      {"TT10\r\rBYThanks\rN/A\r\r\rQ", "Horavex", "Time transfered with Horavex!",
+       "Anna Berg has transfered 10 minutes of his timebank account to your account.\n\n"},
       // An empty subject ends the writer at once.
-      {"TT10\r\rBY\r\rQ", true, "Horavex", "Time transfered with Horavex!"},
+      {"TT10\r\rBY\r\rQ", "Horavex", "Time transfered with Horavex!",
+       "Anna Berg has transfered 10 minutes of his timebank account to your account.\n\n"},
   };
   profile("");
+  size_t posted = 0;
   for (const Case &c : cases) {
-    messages_.posts.clear();
-    messages_.editorSaves = c.editorSaves;
     host_.clearOutput();
     runMenu(c.keys);
-    ASSERT_EQ(messages_.posts.size(), 1u) << c.keys;
-    EXPECT_EQ(messages_.posts[0].from, c.from);
-    EXPECT_EQ(messages_.posts[0].to, "Carl Dahl");
-    EXPECT_EQ(messages_.posts[0].subject, c.subject);
+    ASSERT_EQ(posts().size(), ++posted) << c.keys;
+    const TestHost::StoredPost post = posts().back();
+    EXPECT_EQ(post.from, c.from) << c.keys;
+    EXPECT_EQ(post.to, "Carl Dahl") << c.keys;
+    EXPECT_EQ(post.subject, c.subject) << c.keys;
+    EXPECT_EQ(post.text, c.text) << c.keys;
   }
   EXPECT_EQ(account().timeBalance(), 20);
   EXPECT_EQ(user(1).timeBalance(), 130);
@@ -117,7 +120,7 @@ TEST_F(Transfers, MessageOfTheGiverReplacesTheAutomaticOne) {
 TEST_F(Transfers, MessageBoardZeroSendsNoMessage) {
   writeProfile("[General]\nHideIntroScreen=Yes\nMessageBoard=0\n");
   runMenu("TT10\r\rB\rQ");
-  EXPECT_TRUE(messages_.posts.empty());
+  EXPECT_TRUE(posts().empty());
   EXPECT_EQ(output().find("Would you like"), std::string::npos);
   EXPECT_EQ(user(1).timeBalance(), 110);
 }
@@ -131,7 +134,7 @@ TEST_F(Transfers, ChoosingOneselfRedrawsAndRefuses) {
   EXPECT_EQ(account().timeBalance(), 50);
   EXPECT_EQ(user(1).timeBalance(), 100);
   EXPECT_EQ(bankbook().size(), 1u);
-  EXPECT_TRUE(messages_.posts.empty());
+  EXPECT_TRUE(posts().empty());
 }
 
 TEST_F(Transfers, RefusalsChangeNothing) {
@@ -154,7 +157,7 @@ TEST_F(Transfers, RefusalsChangeNothing) {
     EXPECT_EQ(account().timeBalance(), 50) << c.keys;
     EXPECT_EQ(user(1).timeBalance(), 100) << c.keys;
   }
-  EXPECT_TRUE(messages_.posts.empty());
+  EXPECT_TRUE(posts().empty());
   account().setKbyteBalance(0);
   host_.clearOutput();
   runMenu("TK\rQ");
