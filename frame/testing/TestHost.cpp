@@ -53,7 +53,7 @@ FILE *openCapture(std::string &into) {
 
 // The host log lives in a file in memory; the session opens it by name as it opens any log.
 int openLog() {
-  int descriptor = memfd_create("tvx-testhost-log", 0);
+  int descriptor = memfd_create("tvx-testhost-log", MFD_CLOEXEC);
   if (descriptor < 0) {
     std::perror("TestHost: no log file");
     std::abort();
