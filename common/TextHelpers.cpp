@@ -1,5 +1,6 @@
 #include "common/TextHelpers.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -70,4 +71,16 @@ char *textToPascal(char *text) {
   std::memmove(text + 1, text, length);
   text[0] = static_cast<char>(length);
   return text;
+}
+
+std::int16_t atoi16(const char *text) {
+  while (*text == ' ' || *text == '\t')
+    ++text;
+  bool negative = false;
+  if (*text == '-' || *text == '+')
+    negative = *text++ == '-';
+  std::uint16_t value = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*text)); ++text)
+    value = static_cast<std::uint16_t>(value * 10 + (*text - '0'));
+  return static_cast<std::int16_t>(negative ? -value : value);
 }

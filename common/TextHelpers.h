@@ -1,7 +1,9 @@
 #pragma once
 
-// Helpers on plain zero-terminated texts, working in place. Each returns its
-// argument.
+#include <cstdint>
+
+// Helpers on plain zero-terminated texts. Those that change a text work in
+// place and return their argument.
 
 // Remove spaces, line feeds and tabs at the start, the end or both.
 char *trimLeftText(char *text);
@@ -17,3 +19,7 @@ char *directoryText(char *text);
 // characters.
 char *pascalToText(char *text);
 char *textToPascal(char *text);
+// A decimal number as the C run-time's atoi reads it (leading blanks and
+// tabs, one sign, the leading digits), kept in 16 bits like the host's int:
+// "70000" gives 4464, "-5x" gives -5, "x" gives 0.
+std::int16_t atoi16(const char *text);

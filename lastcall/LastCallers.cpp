@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "common/DosPath.h"
+#include "common/TextHelpers.h"
 #include "frame/HostData.h"
 #include "frame/HostServices.h"
 
@@ -51,20 +52,6 @@ int16_t leadingNumber(const char *text) {
   return static_cast<int16_t>(value);
 }
 
-// The node of /N=number: the C run-time's atoi of the text from the fourth character on, kept
-// in 16 bits.
-int16_t nodeNumber(const char *text) {
-  while (*text == ' ' || *text == '\t')
-    ++text;
-  bool negative = false;
-  if (*text == '-' || *text == '+')
-    negative = *text++ == '-';
-  uint16_t value = 0;
-  for (; std::isdigit(static_cast<unsigned char>(*text)); ++text)
-    value = static_cast<uint16_t>(value * 10 + (*text - '0'));
-  return static_cast<int16_t>(negative ? -value : value);
-}
-
 } // namespace
 
 const char *lastcallMonthName(uint8_t month) {
@@ -80,7 +67,7 @@ LastcallSettings LastcallSettings::parse(int count, char **words) {
     if (std::isdigit(static_cast<unsigned char>(word[0])))
       settings.count = leadingNumber(word);
     else if (word[0] == '/' && word[1] == 'N' && word[2] != 0 && word[3] != 0)
-      settings.node = nodeNumber(word + 3);
+      settings.node = atoi16(word + 3);
   }
   return settings;
 }

@@ -1,5 +1,7 @@
 #include "usegraph/UsegraphOptions.h"
 
+#include "common/TextHelpers.h"
+
 #include <cctype>
 #include <cstring>
 #include <strings.h>
@@ -22,20 +24,6 @@ const char *optionValue(const char *word) {
   return std::strlen(word) > 3 ? word + 3 : "";
 }
 
-// A decimal number as the C run-time's atoi reads it (blanks, a sign, the leading digits), kept
-// in 16 bits like the host's int.
-int16_t decimalValue(const char *text) {
-  while (*text == ' ' || *text == '\t')
-    ++text;
-  bool negative = false;
-  if (*text == '-' || *text == '+')
-    negative = *text++ == '-';
-  uint16_t value = 0;
-  while (std::isdigit(static_cast<unsigned char>(*text)))
-    value = static_cast<uint16_t>(value * 10 + (*text++ - '0'));
-  return static_cast<int16_t>(negative ? -value : value);
-}
-
 } // namespace
 
 UsegraphOptions UsegraphOptions::parse(int count, char **words) {
@@ -49,7 +37,7 @@ UsegraphOptions UsegraphOptions::parse(int count, char **words) {
         if (strcasecmp(word, entry.name) == 0)
           options.kind = entry.kind;
     } else if (word[0] == '/' && word[1] == 'N') {
-      options.dayLimit = decimalValue(optionValue(word));
+      options.dayLimit = atoi16(optionValue(word));
     } else if (word[0] == '/' && word[1] == 'T') {
       // An empty /T= keeps the default title.
       options.customTitle.assign(optionValue(word));

@@ -68,3 +68,17 @@ TEST(TextHelpers, PascalTexts) {
   pascalToText(longText);
   EXPECT_EQ(std::strlen(longText), 255u);
 }
+
+TEST(TextHelpersTest, Atoi16ReadsAsTheRunTimeAndKeepsSixteenBits) {
+  struct Case {
+    const char *text;
+    std::int16_t value;
+  };
+  const Case cases[] = {
+      {"30", 30},      {"  \t7", 7},      {"-5x", -5},      {"+12", 12},       {"x", 0},
+      {"", 0},         {"- 3", 0},        {"32767", 32767}, {"32768", -32768}, {"65535", -1},
+      {"70000", 4464}, {"-70000", -4464}, {"1 2", 1},       {"\n4", 0},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(atoi16(c.text), c.value) << '"' << c.text << '"';
+}
