@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bank/BankError.h"
+#include "common/TextHelpers.h"
 
 namespace {
 
@@ -147,18 +148,5 @@ ForcedRepayment forcedRepayment(std::uint16_t borrowed, std::int32_t liveLeft,
 }
 
 std::int16_t parseAmount(const char *answer) {
-  if (answer == nullptr)
-    return 0;
-  const char *p = answer;
-  while (*p == ' ' || *p == '\t')
-    ++p;
-  bool negative = false;
-  if (*p == '-' || *p == '+')
-    negative = *p++ == '-';
-  std::uint32_t value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p)
-    value = (value * 10 + static_cast<std::uint32_t>(*p - '0')) & 0xFFFFu;
-  if (negative)
-    value = (0u - value) & 0xFFFFu;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+  return answer == nullptr ? 0 : atoi16(answer);
 }

@@ -4,24 +4,7 @@
 #include <new>
 
 #include "common/DataFile.h"
-
-namespace {
-
-// Leading blanks, a sign, then digits up to the first non-digit; the sum
-// wraps like the unsigned arithmetic of the conversion.
-std::uint32_t decimalValue(const char *text) {
-  while (*text == ' ' || *text == '\t')
-    ++text;
-  bool negative = false;
-  if (*text == '+' || *text == '-')
-    negative = *text++ == '-';
-  std::uint32_t value = 0;
-  while (*text >= '0' && *text <= '9')
-    value = value * 10 + static_cast<std::uint32_t>(*text++ - '0');
-  return negative ? 0u - value : value;
-}
-
-} // namespace
+#include "common/TextHelpers.h"
 
 ProfileFile::ProfileFile(const char *fileName) : fileName_(fileName) {
   read();
@@ -58,7 +41,7 @@ bool ProfileFile::getUnsigned(const char *section, const char *key, std::uint16_
   String text;
   if (!getString(section, key, text))
     return false;
-  out = static_cast<std::uint16_t>(decimalValue(text.text()));
+  out = static_cast<std::uint16_t>(atoi32(text.text()));
   return true;
 }
 
@@ -66,7 +49,7 @@ bool ProfileFile::getLong(const char *section, const char *key, std::int32_t &ou
   String text;
   if (!getString(section, key, text))
     return false;
-  out = static_cast<std::int32_t>(decimalValue(text.text()));
+  out = static_cast<std::int32_t>(atoi32(text.text()));
   return true;
 }
 

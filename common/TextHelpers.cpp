@@ -73,14 +73,18 @@ char *textToPascal(char *text) {
   return text;
 }
 
-std::int16_t atoi16(const char *text) {
+std::int32_t atoi32(const char *text) {
   while (*text == ' ' || *text == '\t')
     ++text;
   bool negative = false;
   if (*text == '-' || *text == '+')
     negative = *text++ == '-';
-  std::uint16_t value = 0;
+  std::uint32_t value = 0;
   for (; std::isdigit(static_cast<unsigned char>(*text)); ++text)
-    value = static_cast<std::uint16_t>(value * 10 + (*text - '0'));
-  return static_cast<std::int16_t>(negative ? -value : value);
+    value = value * 10 + static_cast<std::uint32_t>(*text - '0');
+  return static_cast<std::int32_t>(negative ? 0u - value : value);
+}
+
+std::int16_t atoi16(const char *text) {
+  return static_cast<std::int16_t>(atoi32(text));
 }

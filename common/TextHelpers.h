@@ -19,7 +19,9 @@ char *directoryText(char *text);
 // characters.
 char *pascalToText(char *text);
 char *textToPascal(char *text);
-// A decimal number as the C run-time's atoi reads it (leading blanks and
-// tabs, one sign, the leading digits), kept in 16 bits like the host's int:
-// "70000" gives 4464, "-5x" gives -5, "x" gives 0.
+// A decimal number as the C run-time's conversion reads it (leading blanks
+// and tabs, one sign, the leading digits), the sum wrapping in 32 bits;
+// atoi16 keeps the low 16 bits like the host's int: "70000" gives 4464,
+// "-5x" gives -5, "x" gives 0.
+std::int32_t atoi32(const char *text);
 std::int16_t atoi16(const char *text);

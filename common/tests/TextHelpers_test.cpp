@@ -81,4 +81,12 @@ TEST(TextHelpersTest, Atoi16ReadsAsTheRunTimeAndKeepsSixteenBits) {
   };
   for (const Case &c : cases)
     EXPECT_EQ(atoi16(c.text), c.value) << '"' << c.text << '"';
+
+  // The 32-bit sum wraps the same way, and its low half is the 16-bit answer.
+  EXPECT_EQ(atoi32("70000"), 70000);
+  EXPECT_EQ(atoi32("-70000"), -70000);
+  EXPECT_EQ(atoi32("2147483647"), 2147483647);
+  EXPECT_EQ(atoi32("4294967296"), 0);
+  EXPECT_EQ(atoi32("4294967297"), 1);
+  EXPECT_EQ(atoi32(" +9x"), 9);
 }
