@@ -44,22 +44,20 @@ std::string dosFormat(const char *format, va_list arguments) {
     std::string directive = "%";
     while (*p != 0 && std::strchr("-+ #0", *p) != nullptr)
       directive.push_back(*p++);
-    if (*p == '*') {
-      directive += std::to_string(va_arg(list, int));
-      ++p;
-    } else {
-      while (*p >= '0' && *p <= '9')
-        directive.push_back(*p++);
-    }
-    if (*p == '.') {
-      directive.push_back(*p++);
+    // A width or precision: its digits, or "*" taking the next argument.
+    auto copyCount = [&] {
       if (*p == '*') {
         directive += std::to_string(va_arg(list, int));
         ++p;
-      } else {
-        while (*p >= '0' && *p <= '9')
-          directive.push_back(*p++);
+        return;
       }
+      while (*p >= '0' && *p <= '9')
+        directive.push_back(*p++);
+    };
+    copyCount();
+    if (*p == '.') {
+      directive.push_back(*p++);
+      copyCount();
     }
     bool isLong = false;
     while (*p == 'l' || *p == 'h' || *p == 'F' || *p == 'N') {
