@@ -68,7 +68,13 @@ std::string usage() {
 int handOn(char **argv) {
   char buffer[4096];
   ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  std::string program = length > 0 ? std::string(buffer, static_cast<size_t>(length)) : "";
+  if (length <= 0) {
+    // Never a name looked up in the current folder: only the program beside this one runs.
+    std::fprintf(stderr, "tvxhost: cannot find this program's folder for %s: %s\n", argv[1],
+                 std::strerror(errno));
+    return 1;
+  }
+  std::string program(buffer, static_cast<size_t>(length));
   program = program.substr(0, program.rfind('/') + 1) + "tvxhost-connections";
   execv(program.c_str(), argv);
   std::fprintf(stderr, "tvxhost: cannot start %s for %s: %s\n", program.c_str(), argv[1],
